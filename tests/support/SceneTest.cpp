@@ -1,0 +1,36 @@
+#include "tests/support/SceneTest.h"
+
+#include <algorithm>
+
+namespace testing_support {
+
+LogCapture::LogCapture() {
+    m_Previous = engine::Log::SetSink([this](engine::LogLevel, std::string_view line) { m_Lines.emplace_back(line); });
+}
+
+LogCapture::~LogCapture() { engine::Log::SetSink(std::move(m_Previous)); }
+
+bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+
+int LogCapture::Count(std::string_view text) const {
+    return static_cast<int>(std::count_if(m_Lines.begin(), m_Lines.end(),
+                                          [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+void SceneTest::SetUp() {
+    engine::Log::SetEnabled(true);
+    m_Engine = std::make_unique<engine::Engine>(engine::EngineOptions{});
+    m_Engine->Scenes().Register("Test", [this](engine::Scene& scene) { BuildScene(scene); });
+    m_Engine->Scenes().LoadScene("Test");
+}
+
+void SceneTest::TearDown() { m_Engine.reset(); }
+
+void SceneTest::Step(double seconds) { m_Engine->Tick(seconds); }
+
+void SceneTest::Simulate(double seconds, double frame) {
+    const auto frames = static_cast<long>(seconds / frame + 0.5);
+    for (long i = 0; i < frames; ++i) m_Engine->Tick(frame);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+/// Log lines captured while a test runs.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    const std::vector<std::string>& Lines() const { return m_Lines; }
+    bool Contains(std::string_view text) const;
+    int Count(std::string_view text) const;
+    void Clear() { m_Lines.clear(); }
+
+private:
+    std::vector<std::string> m_Lines;
+    engine::Log::Sink m_Previous;
+};
+
+/// A fresh engine with one empty scene, a fixed frame delta and a fixed seed.
+/// Step() runs one frame; Simulate(seconds) runs whole frames until that much real time passed.
+class SceneTest : public ::testing::Test {
+protected:
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Registers a scene (empty builder by default) and makes it current.
+    virtual void BuildScene(engine::Scene& /*scene*/) {}
+
+    void Step(double seconds = kFrame);
+    void Simulate(double seconds, double frame = kFrame);
+    /// Steps until `done` holds or `maxSeconds` of real time have passed; true if it held.
+    template <typename Pred>
+    bool StepUntil(Pred done, double maxSeconds, double frame = kFrame) {
+        for (double t = 0.0; t < maxSeconds; t += frame) {
+            if (done()) return true;
+            Step(frame);
+        }
+        return done();
+    }
+
+    engine::Engine& GetEngine() { return *m_Engine; }
+    engine::Scene& ActiveScene() { return *m_Engine->Scenes().ActiveScene(); }
+    engine::Object* Create(std::string name, engine::Object* parent = nullptr) {
+        return ActiveScene().CreateObject(std::move(name), parent);
+    }
+
+    std::unique_ptr<engine::Engine> m_Engine;
+    LogCapture m_Log;
+};
+
+}  // namespace testing_support
