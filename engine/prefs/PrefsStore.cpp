@@ -13,6 +13,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +93,20 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+/// The double whose shortest text is the float's shortest text (0.1f is written "0.1", not
+/// "0.10000000149011612"), if it still reads back as exactly the same float; else the float itself.
+double ReadableDouble(float value) {
+    const std::string shortest = fmt::format("{}", value);
+    double readable = 0.0;
+    const auto [end, error] = std::from_chars(shortest.data(), shortest.data() + shortest.size(), readable);
+    // Beyond the float range the narrowing below is undefined, and the reader would refuse it.
+    if (error != std::errc{} || end != shortest.data() + shortest.size() ||
+        !(std::fabs(readable) <= std::numeric_limits<float>::max()) ||
+        !Identical(static_cast<float>(readable), value))
+        return static_cast<double>(value);
+    return readable;
+}
+
 /// The typed sections of a parsed document, checked before anything is taken into the store.
 struct ParsedFile {
     std::map<std::string, std::variant<float, std::int32_t, std::string>, std::less<>> values;
@@ -100,13 +115,13 @@ struct ParsedFile {
 
 /// Returns an empty string on success, else what is wrong with the document.
 std::string ReadDocument(const Json& doc, ParsedFile& out) {
-    if (!doc.is_object()) return "is not a JSON object";
+    if (!doc.is_object()) return "not a JSON object";
     const auto format = doc.find("format");
     if (format == doc.end() || !format->is_string() || format->get_ref<const std::string&>() != PrefsStore::kFormatName)
-        return fmt::format("does not say \"format\": \"{}\"", PrefsStore::kFormatName);
+        return fmt::format("no \"format\": \"{}\"", PrefsStore::kFormatName);
     const auto version = doc.find("version");
     if (version == doc.end() || !version->is_number_integer() || version->get<std::int64_t>() != PrefsStore::kFormatVersion)
-        return fmt::format("does not say \"version\": {}", PrefsStore::kFormatVersion);
+        return fmt::format("no \"version\": {}", PrefsStore::kFormatVersion);
 
     for (const auto& [name, section] : doc.items()) {
         const bool isFloat = name == kFloatSection;
@@ -166,7 +181,7 @@ void PrefsStore::Load() {
             break;
     }
     if (text.size() > kMaxFileBytes) {
-        KeepCorruptFileAside(fmt::format("is larger than {} bytes", kMaxFileBytes));
+        KeepCorruptFileAside(fmt::format("larger than {} bytes", kMaxFileBytes));
         return;
     }
 
@@ -177,11 +192,11 @@ void PrefsStore::Load() {
     };
     const Json doc = Json::parse(text, depthGuard, /*allow_exceptions=*/false);
     if (tooDeep) {
-        KeepCorruptFileAside(fmt::format("nests deeper than {} levels", kMaxJsonDepth));
+        KeepCorruptFileAside(fmt::format("nested deeper than {} levels", kMaxJsonDepth));
         return;
     }
     if (doc.is_discarded()) {
-        KeepCorruptFileAside(text.empty() ? "is empty" : "is not valid JSON (damaged or cut short)");
+        KeepCorruptFileAside(text.empty() ? "empty" : "not valid JSON: damaged or cut short");
         return;
     }
     ParsedFile parsed;
@@ -204,14 +219,15 @@ void PrefsStore::KeepCorruptFileAside(std::string_view problem) {
             // Removing the original keeps the next start from reporting the same file again.
             std::error_code removeError;
             if (!std::filesystem::remove(m_File, removeError)) m_Dirty = true;
-            Log::Warning("Prefs: {} {}; kept it as {} and started with empty preferences", path, problem,
-                         aside.string());
+            Log::Warning("Prefs: {} is unreadable ({}); kept it as {} and started with empty preferences", path,
+                         problem, aside.string());
             return;
         }
         if (ec != std::errc::file_exists) break;
     }
     const std::string why = ec ? ec.message() : fmt::format("{} copies are kept already", kMaxCorruptCopies);
-    Log::Warning("Prefs: {} {}; could not keep a copy ({}); started with empty preferences", path, problem, why);
+    Log::Warning("Prefs: {} is unreadable ({}); could not keep a copy ({}); started with empty preferences", path,
+                 problem, why);
 }
 
 std::string PrefsStore::Serialize() const {
@@ -222,7 +238,7 @@ std::string PrefsStore::Serialize() const {
     Json ints = Json::object();
     Json strings = Json::object();
     for (const auto& [key, value] : m_Values) {
-        if (const float* f = std::get_if<float>(&value)) floats[key] = static_cast<double>(*f);
+        if (const float* f = std::get_if<float>(&value)) floats[key] = ReadableDouble(*f);
         else if (const std::int32_t* i = std::get_if<std::int32_t>(&value)) ints[key] = *i;
         else strings[key] = std::get<std::string>(value);
     }

@@ -66,7 +66,7 @@ public:
     bool IsDirty() const { return m_Dirty; }
     const std::filesystem::path& File() const { return m_File; }
 
-    /// Applies to the next Save() only.
+    /// Arms a fault for the next write only; a Save() with nothing to write leaves it armed.
     void SetWriteFaultForTesting(WriteFault fault) { m_WriteFault = fault; }
 
     /// $XDG_CONFIG_HOME/night-checkpoint/prefs.json, else $HOME/.config/night-checkpoint/prefs.json.

@@ -148,6 +148,8 @@ TEST_F(PrefsStoreTest, FloatsAndIntsRoundTripBitForBit) {
         for (std::size_t i = 0; i < std::size(kInts); ++i) store.SetInt("i" + std::to_string(i), kInts[i]);
         ASSERT_TRUE(store.Save());
     }
+    // Exact, yet still the number a person would type when editing the file.
+    EXPECT_NE(ReadFile(File()).find("\"f0\": 0.1,"), std::string::npos) << ReadFile(File());
     PrefsStore reread(File());
     for (std::size_t i = 0; i < std::size(kFloats); ++i) {
         SCOPED_TRACE(i);

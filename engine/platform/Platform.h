@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/core/EngineSystem.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefsStore.h"
+
+#include <filesystem>
+
+namespace engine {
+
+class Engine;
+
+enum class PlatformKind { Desktop, Android };
+
+/// What the engine needs of the machine it runs on: where data lives, the input state the
+/// devices feed, and the preference store. Installs itself into the engine as a system: input
+/// advances at the start of each frame and preferences are written at its end.
+class Platform final : public EngineSystem {
+public:
+    struct Options {
+        /// Empty: the default file under the user's configuration folder.
+        std::filesystem::path prefsFile;
+    };
+
+    Platform(Engine& engine, Options options);
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+    ~Platform() override;
+
+    Input& GetInput() { return m_Input; }
+    PrefsStore& GetPrefs() { return m_Prefs; }
+
+    static PlatformKind Kind();
+    static bool IsAndroid() { return Kind() == PlatformKind::Android; }
+    /// $XDG_CONFIG_HOME/night-checkpoint (or ~/.config/night-checkpoint).
+    static std::filesystem::path ConfigDirectory();
+    /// $XDG_DATA_HOME/night-checkpoint (or ~/.local/share/night-checkpoint): persistent data.
+    static std::filesystem::path DataDirectory();
+
+    void BeginFrame() override;
+    void EndFrame() override;
+
+private:
+    Engine& m_Engine;
+    Input m_Input;
+    PrefsStore m_Prefs;
+};
+
+}  // namespace engine

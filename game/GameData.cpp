@@ -1,0 +1,128 @@
+#include "game/GameData.h"
+
+#include "audio/AudioManager.h"
+#include "engine/core/Log.h"
+#include "engine/i18n/Localization.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSensitivityKey = "SensitivityKey";
+constexpr const char* kBGMVolumeKey = "BGMVolume";
+constexpr const char* kSFXVolumeKey = "SFXVolume";
+
+bool ButtonDown(std::string_view name) {
+    const engine::Input* input = engine::Input::Current();
+    return input && input->GetButtonDown(name);
+}
+
+float Axis(std::string_view name) {
+    const engine::Input* input = engine::Input::Current();
+    return input ? input->GetAxis(name) : 0.0f;
+}
+
+/// UTF-16 code units of UTF-8 text; a malformed byte stands for itself as one unit.
+std::vector<std::uint32_t> Utf16Units(std::string_view text) {
+    std::vector<std::uint32_t> units;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        std::uint32_t cp = b0;
+        std::size_t length = 1;
+        if (b0 >= 0xF0 && b0 < 0xF8) {
+            cp = b0 & 0x07u;
+            length = 4;
+        } else if (b0 >= 0xE0) {
+            cp = b0 & 0x0Fu;
+            length = 3;
+        } else if (b0 >= 0xC0) {
+            cp = b0 & 0x1Fu;
+            length = 2;
+        }
+        bool valid = length == 1 ? b0 < 0x80 : i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if ((b & 0xC0) != 0x80) valid = false;
+            cp = (cp << 6) | (b & 0x3Fu);
+        }
+        if (!valid) {
+            units.push_back(b0);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            units.push_back(0xD800 + (cp >> 10));
+            units.push_back(0xDC00 + (cp & 0x3FF));
+        } else {
+            units.push_back(cp);
+        }
+        i += length;
+    }
+    return units;
+}
+
+}  // namespace
+
+float GameData::Sensitivity() {
+    if (m_Sensitivity < -0.1f) m_Sensitivity = engine::Prefs::GetFloat(kSensitivityKey, 1.0f);
+    return m_Sensitivity;
+}
+
+void GameData::SetSensitivity(float value) {
+    m_Sensitivity = value;
+    engine::Prefs::SetFloat(kSensitivityKey, value);
+}
+
+float GameData::BGMVolume() { return engine::Prefs::GetFloat(kBGMVolumeKey, 1.0f); }
+
+void GameData::SetBGMVolume(float value) {
+    engine::Prefs::SetFloat(kBGMVolumeKey, value);
+    AudioManager::Instance()->SetMixerVolume(LinearToDecibel(value), kBGMVolumeKey);
+}
+
+float GameData::SFXVolume() { return engine::Prefs::GetFloat(kSFXVolumeKey, 1.0f); }
+
+void GameData::SetSFXVolume(float value) {
+    engine::Prefs::SetFloat(kSFXVolumeKey, value);
+    AudioManager::Instance()->SetMixerVolume(LinearToDecibel(value), kSFXVolumeKey);
+}
+
+float GameData::LinearToDecibel(float linearVolume) {
+    if (linearVolume == 0.0f) return -144.0f;
+    return 20.0f * std::log10(linearVolume);
+}
+
+std::string GameData::GetLanguage(std::string_view key) { return engine::Localization::Translate(key, true); }
+
+engine::TimerHandle GameData::DelayEvent(float time, std::function<void()> action) {
+    return engine::Timers::Delay(time, std::move(action), {.realTime = true});
+}
+
+glm::vec2 GameData::GetRotateInput() { return {Axis("Mouse X"), Axis("Mouse Y")}; }
+bool GameData::GetMark() { return ButtonDown("Mark"); }
+bool GameData::GetZoom() { return ButtonDown("Zoom"); }
+bool GameData::GetPass() { return ButtonDown("Pass"); }
+bool GameData::GetNightVision() { return ButtonDown("NightVision"); }
+bool GameData::GetSpeedUp() { return ButtonDown("SpeedUp"); }
+
+std::string GameData::UnicodeList(std::string_view str) {
+    std::vector<std::uint32_t> units = Utf16Units(str);
+    std::sort(units.begin(), units.end());
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    std::string text;
+    for (std::uint32_t u : units) text += fmt::format("{:x},", u);
+    return text;
+}
+
+void GameData::KeepUnicode(std::string_view str) { engine::Log::Info("{}", UnicodeList(str)); }
+
+void GameData::ResetCacheForTesting() { m_Sensitivity = -1.0f; }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/core/Timers.h"
+#include "game/GameMode.h"
+
+#include <glm/glm.hpp>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+/// Process-wide state every part of the game reaches: the run flag, the mode, the player's
+/// settings and their persistence, the control readers, delayed actions and translations.
+/// Main thread only; lives for the whole process and survives every scene change.
+class GameData {
+public:
+    GameData() = delete;
+
+    /// A run was started from the main menu and the game scene is the current one.
+    static inline bool InGame = false;
+    static inline ::GameMode GameMode = ::GameMode::Normal;
+
+    /// Look sensitivity; read from the store once per process, then from the cache.
+    static float Sensitivity();
+    static void SetSensitivity(float value);
+    /// Music volume as a linear gain; read from the store on every call.
+    static float BGMVolume();
+    /// Stores the gain, then sets the mixer's "BGMVolume" to its level in decibels.
+    static void SetBGMVolume(float value);
+    static float SFXVolume();
+    static void SetSFXVolume(float value);
+
+    /// -144 for exactly 0, else 20 log10(v); not clamped, so gains above 1 give positive levels.
+    static float LinearToDecibel(float linearVolume);
+
+    /// The phrase `key` in the current language with tokens replaced, or `key` itself.
+    static std::string GetLanguage(std::string_view key);
+
+    /// Runs `action` once after `time` seconds of real time (the speed-up and a paused clock
+    /// change nothing). Belongs to the current scene: a scene change drops it unrun.
+    static engine::TimerHandle DelayEvent(float time, std::function<void()> action);
+
+    static glm::vec2 GetRotateInput();
+    static bool GetMark();
+    static bool GetZoom();
+    static bool GetPass();
+    static bool GetNightVision();
+    static bool GetSpeedUp();
+
+    /// Authoring: logs the distinct UTF-16 code units of `str`, ascending, as lower-case hex
+    /// each followed by ",".
+    static void KeepUnicode(std::string_view str);
+    /// The text KeepUnicode logs.
+    static std::string UnicodeList(std::string_view str);
+
+    /// Forgets the cached sensitivity (a new process, as far as the cache is concerned; tests).
+    static void ResetCacheForTesting();
+
+private:
+    static inline float m_Sensitivity = -1.0f;
+};

@@ -1,0 +1,10 @@
+#include "scenes/GameScenes.h"
+
+#include "scenes/SandboxScene.h"
+
+#include "engine/core/SceneManager.h"
+
+void RegisterGameScenes(engine::SceneManager& scenes) {
+    // Until the boot scene exists the sandbox is the start scene.
+    scenes.Register("Sandbox", BuildSandboxScene);
+}
