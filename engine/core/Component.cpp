@@ -6,7 +6,6 @@
 
 namespace engine {
 
-Transform& Component::GetTransform() const { return m_Object->GetTransform(); }
 Scene& Component::GetScene() const { return m_Object->GetScene(); }
 
 void Component::SetEnabled(bool enabled) {

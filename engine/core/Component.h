@@ -24,7 +24,7 @@ public:
     ~Component() override = default;
 
     Object& GetObject() const { return *m_Object; }
-    Transform& GetTransform() const;
+    Transform& GetTransform() const { return *m_Transform; }
     Scene& GetScene() const;
 
     bool Enabled() const { return m_Enabled; }
@@ -63,6 +63,7 @@ private:
     void RefreshEnabledState();
 
     Object* m_Object = nullptr;
+    Transform* m_Transform = nullptr;  // the object's, cached: read every frame by most components
     bool m_Enabled = true;
     bool m_Awoken = false;
     bool m_Started = false;

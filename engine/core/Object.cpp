@@ -58,6 +58,7 @@ void Object::DeactivateComponents() {
 void Object::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.m_Object = this;
+    c.m_Transform = &m_Transform;
     m_Components.push_back(std::move(component));
     Lifecycle& lifecycle = m_Scene->GetEngine().GetLifecycle();
     if (lifecycle.Constructing()) {

@@ -113,10 +113,29 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     SetRotation(glm::quat_cast(glm::mat3(right, up, forward)));
 }
 
+namespace {
+
+/// Unit quaternions drift by a rounding error with every product; once the drift is visible in
+/// the fifth decimal one reciprocal square root restores them. Most calls skip the square root.
+glm::quat Renormalized(const glm::quat& q) {
+    const float length2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (std::abs(length2 - 1.0f) < 1e-5f) return q;
+    const float scale = 1.0f / std::sqrt(length2);
+    return {q.w * scale, q.x * scale, q.y * scale, q.z * scale};
+}
+
+}  // namespace
+
 void Transform::Rotate(const glm::vec3& axis, float degrees, Space space) {
-    const glm::quat delta = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    // Spinning props call this every frame: the axis is usually already a unit vector.
+    const float length2 = glm::dot(axis, axis);
+    if (length2 < 1e-12f) return;
+    const glm::vec3 unit = std::abs(length2 - 1.0f) < 1e-6f ? axis : axis / std::sqrt(length2);
+    const float half = glm::radians(degrees) * 0.5f;
+    const float s = std::sin(half);
+    const glm::quat delta(std::cos(half), unit.x * s, unit.y * s, unit.z * s);
     if (space == Space::Self) {
-        m_LocalRotation = glm::normalize(m_LocalRotation * delta);
+        m_LocalRotation = Renormalized(m_LocalRotation * delta);
     } else {
         SetRotation(delta * Rotation());
     }

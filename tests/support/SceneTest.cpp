@@ -1,6 +1,9 @@
 #include "tests/support/SceneTest.h"
 
 #include <algorithm>
+#include <string>
+
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -19,12 +22,25 @@ int LogCapture::Count(std::string_view text) const {
 
 void SceneTest::SetUp() {
     engine::Log::SetEnabled(true);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_TempDir = std::filesystem::temp_directory_path() /
+                (std::string("nc-test-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+    std::filesystem::remove_all(m_TempDir);
+    std::filesystem::create_directories(m_TempDir);
+    m_PrefsFile = m_TempDir / "prefs.json";
     m_Engine = std::make_unique<engine::Engine>(engine::EngineOptions{});
+    m_Platform = std::make_unique<engine::Platform>(*m_Engine, engine::Platform::Options{.prefsFile = m_PrefsFile});
     m_Engine->Scenes().Register("Test", [this](engine::Scene& scene) { BuildScene(scene); });
     m_Engine->Scenes().LoadScene("Test");
 }
 
-void SceneTest::TearDown() { m_Engine.reset(); }
+void SceneTest::TearDown() {
+    m_Engine->Scenes().UnloadAll();
+    m_Platform.reset();
+    m_Engine.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_TempDir, ignored);
+}
 
 void SceneTest::Step(double seconds) { m_Engine->Tick(seconds); }
 

@@ -3,6 +3,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -52,12 +55,23 @@ protected:
     }
 
     engine::Engine& GetEngine() { return *m_Engine; }
+    engine::Input& GetInput() { return m_Platform->GetInput(); }
+    /// A press and release between two frames: reads as down in the next frame.
+    void Tap(std::string_view control) {
+        GetInput().PressButton(control);
+        GetInput().ReleaseButton(control);
+    }
+    /// This test's own preference file, in a folder removed after the test.
+    const std::filesystem::path& PrefsFile() const { return m_PrefsFile; }
     engine::Scene& ActiveScene() { return *m_Engine->Scenes().ActiveScene(); }
     engine::Object* Create(std::string name, engine::Object* parent = nullptr) {
         return ActiveScene().CreateObject(std::move(name), parent);
     }
 
+    std::filesystem::path m_TempDir;
+    std::filesystem::path m_PrefsFile;
     std::unique_ptr<engine::Engine> m_Engine;
+    std::unique_ptr<engine::Platform> m_Platform;
     LogCapture m_Log;
 };
 
