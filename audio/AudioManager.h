@@ -1,19 +1,101 @@
 #pragma once
 
+#include "engine/audio/AudioCurve.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Singleton.h"
 
-#include <memory>
-#include <string_view>
+#include <glm/glm.hpp>
 
-/// Plays the game's sound effects by name and writes the mixer's volume parameters.
-/// Survives scene loads once its first frame has run.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+class AudioClip;
+class AudioSource;
+}  // namespace engine
+
+/// Plays the game's sound effects by name on pooled sources and writes the mixer's volume
+/// parameters. Callers never hold a source: they name a sound, and name a loop again to stop it.
+/// From its first frame on it survives every scene load, with its sources as its children.
 class AudioManager : public engine::Singleton<AudioManager> {
 public:
+    AudioManager();
+
     /// The mixer with the exposed "BGMVolume" and "SFXVolume" parameters, in decibels.
     std::shared_ptr<engine::AudioMixer> m_AudioMixer;
+    /// Output group of every pooled source (the effects group).
+    engine::AudioMixerGroup* m_SoundGroup = nullptr;
+    /// The sound library; each clip is known by its name. Owned by the scene set-up.
+    std::vector<std::shared_ptr<engine::AudioClip>> m_DefaultClips;
+    /// Distance roll-off of positional sounds: gain over distance / maximum distance.
+    engine::AudioCurve _3dCurve;
+
+    /// Idle sources, taken from the front and returned to the back.
+    std::vector<engine::Ref<engine::AudioSource>> unusedSoundAudioSourceList;
+    /// Busy sources, in the order they were taken.
+    std::vector<engine::Ref<engine::AudioSource>> usedSoundAudioSourceList;
+    /// Filled from m_DefaultClips on the first frame; owns nothing.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::shared_ptr<engine::AudioClip>, NameHash, std::equal_to<>> audioClipDict;
+    std::optional<float> musicVolume;
+    std::optional<float> soundVolume;
+    /// Most idle sources kept for reuse.
+    int poolCount;
+
+    void PlaySound(std::string_view id);
+    void PlaySound(std::string_view id, float pitch, bool loop);
+    void PlaySound(std::string_view id, float delay);
+    void PlaySound(std::string_view id, bool loop);
+    void PlaySound(std::string_view id, bool loop, float volume);
+    /// Positional, at world position `pos`, heard up to `dis` metres by the distance curve.
+    void PlaySound(std::string_view id, glm::vec3 pos, float dis, float volume, bool loop);
+
+    /// Stops the first busy source, in taking order, playing the clip named `id`.
+    void StopSound(std::string_view id);
+    /// Plays "Countdown" and a random digit.
+    void PlayCountDown();
+
+    bool GetAudioClip(std::string_view id, std::shared_ptr<engine::AudioClip>& clip) const;
+    /// The flag has no effect.
+    std::shared_ptr<engine::AudioClip> GetAudioClip(std::string_view id, bool isSound) const;
+    /// Seconds; 0 when `id` is not registered.
+    float GetClipLength(std::string_view id) const;
 
     /// Writes `_value` decibels to the mixer parameter `MixerControlName`; a missing mixer or
     /// parameter ignores the write.
     void SetMixerVolume(float _value, std::string_view MixerControlName);
+    /// The level as a fraction: -40 dB..0 dB mapped onto 0..1, clamped; read once, then kept.
+    float GetSoundVolume();
+    float GetMusicVolume();
+    /// Logs the clips longer than 30 s, then those between 10 s and 30 s (both bounds strict).
+    void DebugAudioInfo() const;
+
+protected:
+    void Start() override;
+
+private:
+    enum class Spatial { None, Full };
+    struct PlayRequest {
+        float pitch = 1.0f;
+        bool loop = false;
+        float volume = 1.0f;
+        float delay = 0.0f;
+        Spatial spatial = Spatial::None;
+        glm::vec3 position{0.0f};
+        float maxDistance = 0.0f;
+    };
+    void Play(std::string_view id, const PlayRequest& request);
+    engine::AudioSource* UnusedToUsed();
+    void UsedToUnused(engine::AudioSource* source);
+    engine::Routine WaitPlayEnd(engine::Ref<engine::AudioSource> source);
+    float ReadMixerFraction(const char* parameter) const;
 };

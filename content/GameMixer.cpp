@@ -8,3 +8,8 @@ std::shared_ptr<engine::AudioMixer> CreateGameMixer() {
     mixer->ExposeParameter("SFXVolume", effects);
     return mixer;
 }
+
+const std::shared_ptr<engine::AudioMixer>& SharedGameMixer() {
+    static const std::shared_ptr<engine::AudioMixer> mixer = CreateGameMixer();
+    return mixer;
+}

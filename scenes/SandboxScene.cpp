@@ -1,10 +1,9 @@
 #include "scenes/SandboxScene.h"
 
-#include "audio/AudioManager.h"
-#include "content/GameMixer.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "game/Rotator.h"
+#include "scenes/AudioRig.h"
 
 void BuildSandboxScene(engine::Scene& scene) {
     // Tuning.
@@ -12,8 +11,8 @@ void BuildSandboxScene(engine::Scene& scene) {
     constexpr float kPropSpacing = 2.0f;
     constexpr float kSpinDegreesPerSecond = 45.0f;
 
-    engine::Object* audio = scene.CreateObject("AudioManager");
-    audio->AddComponent<AudioManager>()->m_AudioMixer = CreateGameMixer();
+    BuildAudioManager(scene);
+    BuildNightAmbience(scene);
 
     for (int i = 0; i < kProps; ++i) {
         engine::Object* prop = scene.CreateObject("Prop");

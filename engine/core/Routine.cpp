@@ -9,6 +9,42 @@
 
 namespace engine {
 
+namespace {
+
+/// Free lists of coroutine frames by size class (64-byte steps up to 2 KiB). Main thread only,
+/// like everything that runs routines; frames are never returned to the system.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameClasses = 32;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+FreeFrame* g_FreeFrames[kFrameClasses] = {};
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t sizeClass = (size + kFrameStep - 1) / kFrameStep;
+    if (sizeClass >= kFrameClasses) return ::operator new(size);
+    if (FreeFrame* frame = g_FreeFrames[sizeClass]) {
+        g_FreeFrames[sizeClass] = frame->next;
+        return frame;
+    }
+    return ::operator new(sizeClass * kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t sizeClass = (size + kFrameStep - 1) / kFrameStep;
+    if (sizeClass >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* free = static_cast<FreeFrame*>(frame);
+    free->next = g_FreeFrames[sizeClass];
+    g_FreeFrames[sizeClass] = free;
+}
+
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {
         if (m_Handle) m_Handle.destroy();

@@ -30,6 +30,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { throw; }
+        /// Routine frames come from a recycling pool: starting a routine in the steady state
+        /// (a sound's end watcher, say) allocates nothing once the pool is warm.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -30,6 +30,7 @@ void SceneTest::SetUp() {
     m_PrefsFile = m_TempDir / "prefs.json";
     m_Engine = std::make_unique<engine::Engine>(engine::EngineOptions{});
     m_Platform = std::make_unique<engine::Platform>(*m_Engine, engine::Platform::Options{.prefsFile = m_PrefsFile});
+    BeforeSceneLoad();
     m_Engine->Scenes().Register("Test", [this](engine::Scene& scene) { BuildScene(scene); });
     m_Engine->Scenes().LoadScene("Test");
 }

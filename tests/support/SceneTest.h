@@ -39,7 +39,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// Registers a scene (empty builder by default) and makes it current.
+    /// Runs after the engine and platform exist, before the test scene is built (devices).
+    virtual void BeforeSceneLoad() {}
+    /// Builds the test scene (empty by default), which SetUp makes current.
     virtual void BuildScene(engine::Scene& /*scene*/) {}
 
     void Step(double seconds = kFrame);
