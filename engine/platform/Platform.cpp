@@ -32,13 +32,19 @@ Platform::~Platform() {
     Prefs::Uninstall(&m_Prefs);
 }
 
-PlatformKind Platform::Kind() {
+namespace {
+constexpr PlatformKind kBuildKind =
 #if defined(__ANDROID__)
-    return PlatformKind::Android;
+    PlatformKind::Android;
 #else
-    return PlatformKind::Desktop;
+    PlatformKind::Desktop;
 #endif
-}
+PlatformKind g_Kind = kBuildKind;
+}  // namespace
+
+PlatformKind Platform::Kind() { return g_Kind; }
+void Platform::SetKindForTesting(PlatformKind kind) { g_Kind = kind; }
+void Platform::ResetKindForTesting() { g_Kind = kBuildKind; }
 
 std::filesystem::path Platform::ConfigDirectory() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 std::filesystem::path Platform::DataDirectory() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }

@@ -30,8 +30,12 @@ public:
     Input& GetInput() { return m_Input; }
     PrefsStore& GetPrefs() { return m_Prefs; }
 
+    /// What this build runs on, unless a test pretends otherwise.
     static PlatformKind Kind();
     static bool IsAndroid() { return Kind() == PlatformKind::Android; }
+    /// Lets tests take the phone's code paths on the desktop; reset with the build's own kind.
+    static void SetKindForTesting(PlatformKind kind);
+    static void ResetKindForTesting();
     /// $XDG_CONFIG_HOME/night-checkpoint (or ~/.config/night-checkpoint).
     static std::filesystem::path ConfigDirectory();
     /// $XDG_DATA_HOME/night-checkpoint (or ~/.local/share/night-checkpoint): persistent data.
