@@ -2,13 +2,25 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/i18n/Localization.h"
+#include "engine/input/PointerEvents.h"
+#include "engine/input/SdlInputDevices.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/RenderSystem.h"
 #include "scenes/GameScenes.h"
 
 #include <CLI/CLI.hpp>
 
+#include <SDL2/SDL.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: libdbus, which SDL opens on desktops, keeps a buffer until the process ends
+// and SDL 2.26 gives no way to shut it down; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
 
 namespace {
 
@@ -18,18 +30,29 @@ struct Settings {
     long frames = -1;
     double dt = 1.0 / 60.0;
     std::uint64_t seed = 1;
+    bool fullscreen = false;
+    bool windowed = false;
+    int width = 1280;
+    int height = 720;
+    std::string screenshot;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Settings settings;
     CLI::App app{"Night Checkpoint: watch the yard, find what does not belong."};
     app.add_option("--scene", settings.scene, "Scene to start in (default: the first scene of the build)");
-    app.add_flag("--headless", settings.headless, "No window and no audio device");
+    auto* headless = app.add_flag("--headless", settings.headless, "No window, no GL and no audio device");
     app.add_option("--frames", settings.frames, "Quit after this many frames");
-    app.add_option("--dt", settings.dt, "Fixed frame delta in seconds")->check(CLI::Range(0.0001, 1.0));
+    app.add_option("--dt", settings.dt, "Fixed frame delta in seconds (default: real time with a window, 1/60 headless)")
+        ->check(CLI::Range(0.0001, 1.0));
     app.add_option("--seed", settings.seed, "Seed of the random source");
+    auto* fullscreen = app.add_flag("--fullscreen", settings.fullscreen, "Start fullscreen (F11 or Alt+Enter toggles)");
+    auto* windowed = app.add_flag("--windowed", settings.windowed, "Start in a window (the default)");
+    fullscreen->excludes(windowed);
+    app.add_option("--width", settings.width, "Window width in pixels (default 1280)")->check(CLI::Range(64, 16384));
+    app.add_option("--height", settings.height, "Window height in pixels (default 720)")->check(CLI::Range(64, 16384));
+    auto* screenshot = app.add_option("--screenshot", settings.screenshot, "Write the last frame to this PNG file at exit");
+    screenshot->excludes(headless);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -42,9 +65,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "night-checkpoint: --frames must be 0 or more (see --help)\n");
         return 2;
     }
+    if (app.count("--screenshot") && settings.screenshot.empty()) {
+        std::fprintf(stderr, "night-checkpoint: --screenshot needs a file name (see --help)\n");
+        return 2;
+    }
+    const bool fixedDelta = settings.headless || app.count("--dt") > 0;
 
     engine::Engine engine(engine::EngineOptions{.seed = settings.seed});
     engine::Platform platform(engine, {});
+    engine::PointerInput pointer;
+    engine::PointerInput::SetCurrent(&pointer);
+    engine::SurfaceOptions video;
+    video.backend = settings.headless ? engine::VideoBackend::None : engine::VideoBackend::Auto;
+    video.size = {settings.width, settings.height};
+    video.fullscreen = settings.fullscreen;
+    engine::RenderSystem render(engine, video);
+    std::unique_ptr<engine::SdlInputDevices> devices;
+    if (!settings.headless) {
+        devices = std::make_unique<engine::SdlInputDevices>(engine, platform, pointer);
+        devices->AddEventHook([&render](const SDL_Event& event) { return render.HandleEvent(event); });
+        if (render.Surface()) devices->SetWindow(render.Surface()->Window());
+    }
+    if (!settings.screenshot.empty()) render.SetKeepLastFrame(true);
+
     engine::Localization::LoadPhrases(PhraseTableJson());
     RegisterGameScenes(engine.Scenes());
 
@@ -53,13 +96,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "night-checkpoint: no scene named '%s'\n", settings.scene.c_str());
         return 2;
     }
-    if (!settings.headless) engine::Log::Info("No window backend in this build yet; running headless.");
     engine::Log::Info("Starting scene '{}' (seed {})", settings.scene, settings.seed);
     engine.Scenes().LoadScene(settings.scene);
 
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
     for (long frame = 0; settings.frames < 0 || frame < settings.frames; ++frame) {
-        engine.Tick(settings.dt);
+        double delta = settings.dt;
+        if (!fixedDelta) {
+            // The first frame has no previous one to measure from.
+            const Uint64 now = SDL_GetPerformanceCounter();
+            delta = frame == 0 ? settings.dt : static_cast<double>(now - last) / ticksPerSecond;
+            last = now;
+        }
+        engine.Tick(delta);
         if (engine.QuitRequested()) break;
     }
-    return 0;
+
+    int status = 0;
+    if (!settings.screenshot.empty() && !render.WriteLastFrame(settings.screenshot)) status = 1;
+    engine.Scenes().UnloadAll();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = Run(argc, argv);
+    // After every device has closed: SDL's helpers for the desktop go only with SDL_Quit.
+    SDL_Quit();
+    return status;
 }

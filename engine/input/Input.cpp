@@ -41,6 +41,15 @@ void Input::SetAxis(std::string_view name, float value) { FeedAxis(name).fedValu
 
 void Input::AddAxisDelta(std::string_view name, float delta) { FeedAxis(name).pendingDelta += delta; }
 
+void Input::ReleaseAll() {
+    for (auto& [name, button] : m_Buttons) {
+        if (!button.fedHeld) continue;
+        button.fedHeld = false;
+        button.releasedSinceFrame = true;
+    }
+    for (auto& [name, axis] : m_Axes) axis.fedValue = 0.0f;
+}
+
 void Input::BeginFrame() {
     for (auto& [name, button] : m_Buttons) {
         button.held = button.fedHeld;

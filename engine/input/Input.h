@@ -34,6 +34,9 @@ public:
     void SetAxis(std::string_view name, float value);
     /// Motion summed until the next BeginFrame (mouse or touch look), then cleared.
     void AddAxisDelta(std::string_view name, float delta);
+    /// Releases every held button and returns every level axis to 0, as if each device let go
+    /// (the window lost focus). Motion already fed is kept. Reads like ordinary releases.
+    void ReleaseAll();
 
     /// Called by the engine once per frame before any game code. A press fed since the previous
     /// call reads as down for exactly this frame, even if it was released again before it (a tap

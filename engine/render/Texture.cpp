@@ -1,12 +1,14 @@
 #include "engine/render/Texture.h"
 
+#include "engine/render/GpuGarbage.h"
+
 namespace engine {
 
 Texture::Texture(int width, int height, Format format) { Resize(width, height, format); }
 
-// The GPU copy is released by the renderer's own bookkeeping (it tracks the names it made), so a
-// texture destroyed without a context, as in tests, frees only its pixels.
-Texture::~Texture() = default;
+// No GL call here: a texture may die without a context (tests, statics at exit). The name goes to
+// the renderer that made it, which deletes it at its next frame.
+Texture::~Texture() { GpuGarbage::Release(m_GpuOwner, GpuGarbage::Kind::Texture, m_GpuName); }
 
 void Texture::Resize(int width, int height, Format format) {
     m_Width = width < 0 ? 0 : width;

@@ -34,9 +34,12 @@ public:
     bool m_Filtered = true;
     bool m_Repeat = false;
 
-    /// Renderer bookkeeping: the GPU name and the version it holds. Only the renderer writes these.
+    /// Renderer bookkeeping: the GPU name, the version it holds and the serial of the renderer
+    /// (GL context) that made it; a name from another context is never used. Only the renderer
+    /// writes these.
     std::uint32_t m_GpuName = 0;
     std::uint64_t m_GpuVersion = 0;
+    std::uint32_t m_GpuOwner = 0;
 
 private:
     int m_Width = 0;

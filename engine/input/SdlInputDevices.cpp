@@ -1,0 +1,290 @@
+#include "engine/input/SdlInputDevices.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/PointerEvents.h"
+#include "engine/platform/Platform.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr const char* kLookX = "Mouse X";
+constexpr const char* kLookY = "Mouse Y";
+
+bool IsPad(const InputBinding& b) {
+    return b.device == InputBinding::Device::PadButton || b.device == InputBinding::Device::PadTrigger;
+}
+
+}  // namespace
+
+SdlInputDevices::SdlInputDevices(Engine& engine, Platform& platform, PointerInput& pointer)
+    : m_Engine(engine), m_Input(platform.GetInput()), m_Pointer(pointer) {
+    // Touches arrive as finger events only; SDL's mouse copies of them would click twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) == 0) {
+        m_SubsystemsStarted = true;
+    } else {
+        Log::Warning("Input: no gamepads ({}); keyboard, mouse and touch only", SDL_GetError());
+        m_SubsystemsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    }
+    m_Bindings.Load();
+    // Input takes its frame snapshot in the platform's BeginFrame: feed it before that.
+    m_Engine.RemoveSystem(&platform);
+    m_Engine.AddSystem(this);
+    m_Engine.AddSystem(&platform);
+}
+
+SdlInputDevices::~SdlInputDevices() {
+    m_Engine.RemoveSystem(this);
+    ReleaseMouse();
+    for (SDL_GameController* c : m_Controllers) SDL_GameControllerClose(c);
+    if (m_SubsystemsStarted) SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+}
+
+void SdlInputDevices::SetMouseLookAllowed(bool allowed) {
+    m_Pointer.SetLookAllowed(allowed);
+    if (!allowed) ReleaseMouse();
+}
+
+bool SdlInputDevices::MouseLookAllowed() const { return m_Pointer.LookAllowed(); }
+
+void SdlInputDevices::CaptureMouse() {
+    if (!m_Pointer.LookAllowed() || m_Captured) return;
+    // Without video (tests, replays) there is no mouse to grab; motion events still carry their
+    // deltas. SDL's mouse needs the video subsystem.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(SDL_TRUE);
+    m_Captured = true;
+    m_ClickMayCapture = false;
+    m_Pointer.ReleaseAll();
+}
+
+void SdlInputDevices::ReleaseMouse() {
+    if (!m_Captured) return;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(SDL_FALSE);
+    m_Captured = false;
+    for (std::size_t i = m_Held.size(); i-- > 0;)
+        if (m_Held[i].device == InputBinding::Device::Mouse) Release(m_Held[i]);
+}
+
+void SdlInputDevices::Press(const InputBinding& binding) {
+    if (std::find(m_Held.begin(), m_Held.end(), binding) != m_Held.end()) return;
+    m_Held.push_back(binding);
+    m_Actions.clear();
+    m_Bindings.ActionsFor(binding, m_Actions);
+    for (std::string_view action : m_Actions) m_Input.PressButton(action);
+}
+
+void SdlInputDevices::Release(const InputBinding& binding) {
+    const auto it = std::find(m_Held.begin(), m_Held.end(), binding);
+    if (it == m_Held.end()) return;
+    m_Held.erase(it);
+    m_Actions.clear();
+    m_Bindings.ActionsFor(binding, m_Actions);
+    const std::size_t own = m_Actions.size();
+    // An action stays down while another of its controls is still held.
+    for (const InputBinding& other : m_Held) m_Bindings.ActionsFor(other, m_Actions);
+    for (std::size_t i = 0; i < own; ++i)
+        if (std::find(m_Actions.begin() + static_cast<std::ptrdiff_t>(own), m_Actions.end(), m_Actions[i]) == m_Actions.end())
+            m_Input.ReleaseButton(m_Actions[i]);
+}
+
+void SdlInputDevices::ReleaseEverything() {
+    m_Held.clear();
+    m_Fingers.clear();
+    m_RightStick = glm::vec2(0.0f);
+    m_TriggerHeld[0] = m_TriggerHeld[1] = false;
+    m_ClickMayCapture = false;
+    m_Input.ReleaseAll();
+    m_Pointer.ReleaseAll();
+}
+
+glm::vec2 SdlInputDevices::FrameSize() const {
+    if (!m_Window) return {1280.0f, 720.0f};
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(m_Window, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(m_Window, &w, &h);
+    return {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
+}
+
+glm::vec2 SdlInputDevices::ToFramePixels(int x, int y) const {
+    glm::vec2 p(static_cast<float>(x), static_cast<float>(y));
+    if (!m_Window) return p;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(m_Window, &w, &h);
+    if (w <= 0 || h <= 0) return p;
+    // HiDPI: window coordinates are smaller than the frame's pixels.
+    return p * FrameSize() / glm::vec2(static_cast<float>(w), static_cast<float>(h));
+}
+
+void SdlInputDevices::HandleMouseButton(const SDL_Event& event, bool down) {
+    if (event.button.which == SDL_TOUCH_MOUSEID) return;
+    const InputBinding binding{InputBinding::Device::Mouse, event.button.button};
+    if (!down) Release(binding);  // also ends a press begun while the mouse was grabbed
+    if (m_Captured) {
+        if (down) Press(binding);
+        return;
+    }
+    if (event.button.button != SDL_BUTTON_LEFT) return;
+    const glm::vec2 position = ToFramePixels(event.button.x, event.button.y);
+    if (down) {
+        m_Pointer.Push({PointerEvent::Kind::Down, PointerEvent::kMousePointerId, position});
+        m_ClickMayCapture = m_Pointer.LookAllowed() && !m_Pointer.IsOverUi(position);
+    } else {
+        m_Pointer.Push({PointerEvent::Kind::Up, PointerEvent::kMousePointerId, position});
+        if (m_ClickMayCapture) CaptureMouse();
+        m_ClickMayCapture = false;
+    }
+}
+
+void SdlInputDevices::HandleFinger(const SDL_Event& event) {
+    const glm::vec2 size = FrameSize();
+    const glm::vec2 position(event.tfinger.x * size.x, event.tfinger.y * size.y);
+    const std::int64_t sdlId = event.tfinger.fingerId;
+    auto finger = std::find_if(m_Fingers.begin(), m_Fingers.end(), [&](const Finger& f) { return f.sdlId == sdlId; });
+    switch (event.type) {
+        case SDL_FINGERDOWN: {
+            if (finger != m_Fingers.end()) return;
+            int id = 0;
+            while (std::any_of(m_Fingers.begin(), m_Fingers.end(), [&](const Finger& f) { return f.pointerId == id; })) ++id;
+            m_Fingers.push_back({sdlId, id, m_Pointer.LookAllowed() && !m_Pointer.IsOverUi(position)});
+            m_Pointer.Push({PointerEvent::Kind::Down, id, position});
+            break;
+        }
+        case SDL_FINGERMOTION:
+            if (finger == m_Fingers.end()) return;
+            m_Pointer.Push({PointerEvent::Kind::Move, finger->pointerId, position});
+            if (finger->look && m_Pointer.LookAllowed()) {
+                m_Input.AddAxisDelta(kLookX, event.tfinger.dx * size.x * kTouchLookScale);
+                m_Input.AddAxisDelta(kLookY, -event.tfinger.dy * size.y * kTouchLookScale);
+            }
+            break;
+        case SDL_FINGERUP:
+            if (finger == m_Fingers.end()) return;
+            m_Pointer.Push({PointerEvent::Kind::Up, finger->pointerId, position});
+            m_Fingers.erase(finger);
+            break;
+        default: break;
+    }
+}
+
+void SdlInputDevices::HandleControllerAxis(const SDL_Event& event) {
+    const float value = static_cast<float>(event.caxis.value) / 32767.0f;
+    switch (event.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_RIGHTX: m_RightStick.x = value; break;
+        case SDL_CONTROLLER_AXIS_RIGHTY: m_RightStick.y = value; break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
+            const int slot = event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? 0 : 1;
+            const InputBinding binding{InputBinding::Device::PadTrigger, event.caxis.axis};
+            // Two thresholds, so a trigger resting near one of them does not chatter.
+            if (!m_TriggerHeld[slot] && value > kTriggerPress) {
+                m_TriggerHeld[slot] = true;
+                Press(binding);
+            } else if (m_TriggerHeld[slot] && value < kTriggerRelease) {
+                m_TriggerHeld[slot] = false;
+                Release(binding);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void SdlInputDevices::OpenController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) {
+        Log::Warning("Input: gamepad {} cannot be opened: {}", deviceIndex, SDL_GetError());
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    for (SDL_GameController* c : m_Controllers)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id) {
+            SDL_GameControllerClose(controller);
+            return;
+        }
+    m_Controllers.push_back(controller);
+    Log::Info("Input: gamepad '{}'", SDL_GameControllerName(controller) ? SDL_GameControllerName(controller) : "?");
+}
+
+void SdlInputDevices::CloseController(std::int32_t instanceId) {
+    for (auto it = m_Controllers.begin(); it != m_Controllers.end(); ++it) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) != instanceId) continue;
+        SDL_GameControllerClose(*it);
+        m_Controllers.erase(it);
+        break;
+    }
+    for (std::size_t i = m_Held.size(); i-- > 0;)
+        if (IsPad(m_Held[i])) Release(m_Held[i]);
+    m_RightStick = glm::vec2(0.0f);
+    m_TriggerHeld[0] = m_TriggerHeld[1] = false;
+}
+
+void SdlInputDevices::HandleEvent(const SDL_Event& event) {
+    for (const EventHook& hook : m_Hooks)
+        if (hook(event)) return;
+    switch (event.type) {
+        case SDL_QUIT: m_Engine.RequestQuit(); break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                ReleaseMouse();
+                ReleaseEverything();
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat) break;
+            if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) ReleaseMouse();
+            Press({InputBinding::Device::Key, static_cast<int>(event.key.keysym.scancode)});
+            break;
+        case SDL_KEYUP: Release({InputBinding::Device::Key, static_cast<int>(event.key.keysym.scancode)}); break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (m_Captured) {
+                m_Input.AddAxisDelta(kLookX, static_cast<float>(event.motion.xrel) * kMouseLookScale);
+                // Screen y grows down; looking up is positive.
+                m_Input.AddAxisDelta(kLookY, -static_cast<float>(event.motion.yrel) * kMouseLookScale);
+            } else {
+                m_Pointer.Push({PointerEvent::Kind::Move, PointerEvent::kMousePointerId, ToFramePixels(event.motion.x, event.motion.y)});
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN: HandleMouseButton(event, true); break;
+        case SDL_MOUSEBUTTONUP: HandleMouseButton(event, false); break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: HandleFinger(event); break;
+        case SDL_CONTROLLERDEVICEADDED: OpenController(event.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: CloseController(event.cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN: Press({InputBinding::Device::PadButton, event.cbutton.button}); break;
+        case SDL_CONTROLLERBUTTONUP: Release({InputBinding::Device::PadButton, event.cbutton.button}); break;
+        case SDL_CONTROLLERAXISMOTION: HandleControllerAxis(event); break;
+        default: break;
+    }
+}
+
+void SdlInputDevices::BeginFrame() {
+    // A panel that opened last frame takes the mouse back before anything is read.
+    if (!m_Pointer.LookAllowed()) ReleaseMouse();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    const float length = glm::length(m_RightStick);
+    if (length > kStickDeadZone) {
+        // Rescaled past the dead zone so small deflections turn slowly, not in a jump.
+        const glm::vec2 stick = m_RightStick / length * std::min(1.0f, (length - kStickDeadZone) / (1.0f - kStickDeadZone));
+        const float step = kStickLookSpeed * Time::UnscaledDeltaTime();
+        m_Input.AddAxisDelta(kLookX, stick.x * step);
+        m_Input.AddAxisDelta(kLookY, -stick.y * step);
+    }
+    m_Pointer.BeginFrame();
+}
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/render/ComponentRegistry.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+enum class CameraClear { Skybox, SolidColor, DepthOnly, Nothing };
+
+/// A ray from a camera through a point of its image.
+struct ViewRay {
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};
+};
+
+/// A perspective view from its object, looking along the object's +Z with +Y up (a left-handed
+/// view, as the game's axes are). Cameras draw in increasing Depth(); the main camera is the active
+/// one whose object is tagged "MainCamera" (the lowest Depth() if several are).
+class Camera final : public Component {
+public:
+    ~Camera() override { ComponentRegistry<Camera>::Remove(m_Slot); }
+
+    static constexpr const char* kMainCameraTag = "MainCamera";
+    static Camera* Main();
+    static const std::vector<Camera*>& All() { return ComponentRegistry<Camera>::Members(); }
+
+    /// Vertical, in degrees; clamped to 0.01..179.
+    float FieldOfView() const { return m_FieldOfView; }
+    void SetFieldOfView(float degrees);
+    float NearClipPlane() const { return m_Near; }
+    void SetNearClipPlane(float metres) { m_Near = metres; }
+    float FarClipPlane() const { return m_Far; }
+    void SetFarClipPlane(float metres) { m_Far = metres; }
+    CameraClear ClearFlags() const { return m_Clear; }
+    void SetClearFlags(CameraClear clear) { m_Clear = clear; }
+    /// Used by SolidColor.
+    const glm::vec4& BackgroundColor() const { return m_Background; }
+    void SetBackgroundColor(const glm::vec4& color) { m_Background = color; }
+    /// Bit n set draws objects on layer n.
+    std::uint32_t CullingMask() const { return m_CullingMask; }
+    void SetCullingMask(std::uint32_t mask) { m_CullingMask = mask; }
+    float Depth() const { return m_Depth; }
+    void SetDepth(float depth) { m_Depth = depth; }
+    /// Part of the target drawn into, as fractions (x, y, width, height) from the bottom left.
+    const glm::vec4& Rect() const { return m_Rect; }
+    void SetRect(const glm::vec4& rect) { m_Rect = rect; }
+
+    /// Pixel size of the image this camera drew last (1280x720 before its first frame, and in
+    /// headless runs), for the conversions below.
+    glm::ivec2 PixelSize() const { return m_PixelSize; }
+    void SetPixelSize(glm::ivec2 size) { m_PixelSize = glm::max(size, glm::ivec2(1)); }
+    float Aspect() const { return static_cast<float>(m_PixelSize.x) / static_cast<float>(m_PixelSize.y); }
+
+    /// World to camera space (+Z ahead).
+    glm::mat4 ViewMatrix() const;
+    /// Camera space to GL clip space.
+    glm::mat4 ProjectionMatrix() const;
+    /// Pixels from the top left of the camera's image; z is the distance ahead of the camera in
+    /// metres (negative behind it).
+    glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
+    /// `pixel` from the top left of the camera's image.
+    ViewRay ScreenPointToRay(const glm::vec2& pixel) const;
+
+    std::size_t& RegistrySlot() { return m_Slot; }
+
+protected:
+    void OnEnable() override { ComponentRegistry<Camera>::Add(this, m_Slot); }
+    void OnDisable() override { ComponentRegistry<Camera>::Remove(m_Slot); }
+
+private:
+    float m_FieldOfView = 60.0f;
+    float m_Near = 0.3f;
+    float m_Far = 1000.0f;
+    CameraClear m_Clear = CameraClear::Skybox;
+    glm::vec4 m_Background{0.0f, 0.0f, 0.0f, 1.0f};
+    std::uint32_t m_CullingMask = 0xFFFFFFFFu;
+    float m_Depth = 0.0f;
+    glm::vec4 m_Rect{0.0f, 0.0f, 1.0f, 1.0f};
+    glm::ivec2 m_PixelSize{1280, 720};
+    std::size_t m_Slot = ComponentRegistry<Camera>::kNone;
+};
+
+}  // namespace engine

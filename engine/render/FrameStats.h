@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+/// What the last frame cost. The overlay (F3) shows it and the benchmarks read it.
+struct FrameStats {
+    int drawCalls = 0;
+    std::int64_t triangles = 0;
+    /// Mesh instances drawn by the cameras (every part of every person counts).
+    int instances = 0;
+    /// Instanced draws of the camera queues (what instancing reduced the instances to).
+    int batches = 0;
+    int cameras = 0;
+    int lights = 0;
+    int passes = 0;
+    /// Milliseconds the calling thread spent recording the frame, up to handing it to the GPU.
+    double cpuMilliseconds = 0.0;
+};
+
+}  // namespace engine

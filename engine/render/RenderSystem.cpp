@@ -1,0 +1,155 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/OverlayList.h"
+#include "engine/render/RenderEvents.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+
+#include <SDL2/SDL.h>
+
+#include <vector>
+
+namespace engine {
+namespace {
+
+RenderSystem* g_Current = nullptr;
+
+const RenderSettings* ActiveSettings(Engine& engine) {
+    if (Scene* active = engine.Scenes().ActiveScene())
+        if (const RenderSettings* s = active->GetService<RenderSettings>()) return s;
+    return engine.Scenes().KeptScene().GetService<RenderSettings>();
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(Engine& engine, SurfaceOptions options) : m_Engine(engine), m_Options(std::move(options)) {
+    if (m_Options.backend == VideoBackend::None) {
+        Log::Info("Video: headless (no window, no GL)");
+    } else {
+        m_Surface = GlSurface::Create(m_Options);
+        if (m_Surface) m_Renderer = std::make_unique<Renderer>(*m_Surface);
+        else Log::Warning("Video: continuing headless");
+    }
+    g_Current = this;
+    m_Engine.AddSystem(this);
+}
+
+RenderSystem::~RenderSystem() {
+    m_Engine.RemoveSystem(this);
+    // GL objects go while the context is still current.
+    m_Renderer.reset();
+    m_Surface.reset();
+    if (g_Current == this) g_Current = nullptr;
+}
+
+RenderSystem* RenderSystem::Current() { return g_Current; }
+
+VideoBackend RenderSystem::Backend() const { return m_Surface ? m_Surface->Backend() : VideoBackend::None; }
+
+const FrameStats& RenderSystem::Stats() const { return m_Renderer ? m_Renderer->Stats() : m_HeadlessStats; }
+
+glm::ivec2 RenderSystem::ScreenSize() const { return m_Surface ? m_Surface->DrawableSize() : m_Options.size; }
+
+bool RenderSystem::IsFullscreen() const { return m_Surface && m_Surface->IsFullscreen(); }
+
+void RenderSystem::SetFullscreen(bool fullscreen) {
+    if (!m_Surface || !m_Surface->SetFullscreen(fullscreen)) return;
+    Log::Info("Video: {}", fullscreen ? "fullscreen" : "windowed");
+}
+
+void RenderSystem::RequestScreenshot(std::filesystem::path file) { m_PendingScreenshot = std::move(file); }
+
+bool RenderSystem::WriteLastFrame(const std::filesystem::path& file) {
+    std::vector<std::uint8_t> pixels;
+    glm::ivec2 size{0};
+    if (!m_Renderer || !m_Renderer->ReadRetainedFrame(pixels, size)) {
+        Log::Error("Screenshot '{}': no frame was rendered", file.string());
+        return false;
+    }
+    std::string error;
+    if (!Screenshot::WritePng(file, pixels, size, error)) {
+        Log::Error("Screenshot '{}': {}", file.string(), error);
+        return false;
+    }
+    Log::Info("Screenshot: {} ({}x{})", file.string(), size.x, size.y);
+    return true;
+}
+
+bool RenderSystem::HandleEvent(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    const bool ours = key == SDLK_F3 || key == SDLK_F11 || key == SDLK_F12 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && alt);
+    if (!ours) return false;
+    if (event.type == SDL_KEYUP || event.key.repeat) return true;
+    switch (key) {
+        case SDLK_F3: m_ShowStats = !m_ShowStats; break;
+        case SDLK_F12: RequestScreenshot(Screenshot::NextFileName()); break;
+        default: ToggleFullscreen(); break;
+    }
+    return true;
+}
+
+void RenderSystem::RenderHeadless() {
+    // No image, but the same callbacks and pass recording as with a GPU.
+    m_HeadlessStats = {};
+    for (Camera* camera : Camera::All()) {
+        RenderEvents::InvokeBeginCameraRendering(*camera);
+        if (!camera->IsActiveAndEnabled()) continue;
+        CameraFrame frame;
+        frame.camera = camera;
+        frame.size = camera->PixelSize();
+        frame.view = camera->ViewMatrix();
+        frame.projection = camera->ProjectionMatrix();
+        frame.gpu = false;
+        m_HeadlessPasses.Clear();
+        m_Pipeline.AddRenderPasses(m_HeadlessPasses, frame);
+        for (RenderPass* pass : m_HeadlessPasses.Passes()) {
+            m_HeadlessCommands.Clear();
+            pass->Execute(m_HeadlessCommands, frame);
+            ++m_HeadlessStats.passes;
+        }
+        ++m_HeadlessStats.cameras;
+    }
+    if (m_OverlaySource) m_OverlaySource(m_Options.size);
+}
+
+void RenderSystem::Render() {
+    const auto now = std::chrono::steady_clock::now();
+    if (m_LastFrame.time_since_epoch().count() != 0)
+        m_FrameMilliseconds = std::chrono::duration<double, std::milli>(now - m_LastFrame).count();
+    m_LastFrame = now;
+    if (!m_Renderer) {
+        RenderHeadless();
+        if (m_PendingScreenshot) {
+            Log::Error("Screenshot '{}': headless, nothing is drawn", m_PendingScreenshot->string());
+            m_PendingScreenshot.reset();
+        }
+        return;
+    }
+    const glm::ivec2 screen = m_Surface->DrawableSize();
+    const OverlayList* overlays[2] = {nullptr, nullptr};
+    if (m_OverlaySource) overlays[0] = &m_OverlaySource(screen);
+    // The statistics describe the previous frame: this one is not finished yet.
+    if (m_ShowStats) overlays[1] = &m_StatsOverlay.Build(m_Renderer->Stats(), m_FrameMilliseconds, screen);
+    m_Renderer->RenderFrame(m_Pipeline, ActiveSettings(m_Engine), overlays);
+    if (m_PendingScreenshot) {
+        std::vector<std::uint8_t> pixels;
+        glm::ivec2 size{0};
+        std::string error;
+        if (m_Renderer->ReadPixels(pixels, size) && Screenshot::WritePng(*m_PendingScreenshot, pixels, size, error))
+            Log::Info("Screenshot: {} ({}x{})", m_PendingScreenshot->string(), size.x, size.y);
+        else
+            Log::Error("Screenshot '{}': {}", m_PendingScreenshot->string(), error.empty() ? "cannot read the frame" : error);
+        m_PendingScreenshot.reset();
+    }
+    if (m_KeepLastFrame) m_Renderer->RetainFrame();
+    m_Surface->Present();
+}
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/core/EngineSystem.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/FrameStats.h"
+#include "engine/render/GlSurface.h"
+#include "engine/render/RenderPassQueue.h"
+#include "engine/render/RendererData.h"
+#include "engine/render/StatsOverlay.h"
+
+#include <glm/glm.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+union SDL_Event;
+
+namespace engine {
+
+class Engine;
+class OverlayList;
+class Renderer;
+
+/// The video device of the engine: opens the window or offscreen context (or nothing, for
+/// headless runs), renders every frame at step 8 with the UI's overlay on top, presents it, and
+/// answers the window keys (F3 statistics, F11 and Alt+Enter fullscreen, F12 screenshot).
+///
+/// Headless (VideoBackend::None, or when no context can be made) the same calls work: begin-camera
+/// callbacks run and the pipeline's passes record their commands, but nothing is drawn and
+/// screenshots fail. Registers itself with the engine; one at a time.
+class RenderSystem final : public EngineSystem {
+public:
+    using OverlaySource = std::function<const OverlayList&(glm::ivec2 screenSize)>;
+
+    RenderSystem(Engine& engine, SurfaceOptions options);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    /// The live render system; null when none exists.
+    static RenderSystem* Current();
+
+    bool HasGpu() const { return m_Renderer != nullptr; }
+    VideoBackend Backend() const;
+    /// Null when headless.
+    Renderer* GetRenderer() const { return m_Renderer.get(); }
+    GlSurface* Surface() const { return m_Surface.get(); }
+    RendererData& Pipeline() { return m_Pipeline; }
+    const FrameStats& Stats() const;
+    /// Pixels of the frame the UI lays out in (the requested size when headless).
+    glm::ivec2 ScreenSize() const;
+
+    /// Called each frame with the screen size; its list is drawn over the 3D frame. Empty: none.
+    void SetOverlaySource(OverlaySource source) { m_OverlaySource = std::move(source); }
+
+    bool StatsOverlayVisible() const { return m_ShowStats; }
+    void SetStatsOverlayVisible(bool visible) { m_ShowStats = visible; }
+    bool IsFullscreen() const;
+    void SetFullscreen(bool fullscreen);
+    void ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
+
+    /// The next rendered frame, UI included, goes to `file` as PNG.
+    void RequestScreenshot(std::filesystem::path file);
+    /// Keeps a copy of every finished frame so WriteLastFrame works after the loop ends.
+    void SetKeepLastFrame(bool keep) { m_KeepLastFrame = keep; }
+    /// Writes the last frame kept by SetKeepLastFrame; false (logged) without one.
+    bool WriteLastFrame(const std::filesystem::path& file);
+    /// The window keys; true when the event was one of them (the input layer then ignores it).
+    bool HandleEvent(const SDL_Event& event);
+
+    void Render() override;
+
+private:
+    void RenderHeadless();
+
+    Engine& m_Engine;
+    SurfaceOptions m_Options;
+    std::unique_ptr<GlSurface> m_Surface;
+    std::unique_ptr<Renderer> m_Renderer;
+    RendererData m_Pipeline;
+    OverlaySource m_OverlaySource;
+    StatsOverlay m_StatsOverlay;
+    bool m_ShowStats = false;
+    bool m_KeepLastFrame = false;
+    std::optional<std::filesystem::path> m_PendingScreenshot;
+    FrameStats m_HeadlessStats;
+    RenderPassQueue m_HeadlessPasses;
+    CommandBuffer m_HeadlessCommands{"Headless"};
+    std::chrono::steady_clock::time_point m_LastFrame{};
+    double m_FrameMilliseconds = 0.0;
+};
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "engine/render/CameraFrame.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/DrawItem.h"
+#include "engine/render/FrameStats.h"
+#include "engine/render/GpuGarbage.h"
+#include "engine/render/RenderPassQueue.h"
+#include "engine/render/RenderSettings.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class GlSurface;
+class Light;
+class Material;
+class Mesh;
+class OverlayList;
+class RendererData;
+class ShaderProgram;
+class Texture;
+
+/// The OpenGL side of a frame: culls and draws every camera's objects with automatic instancing,
+/// runs the pipeline's passes at their events, then draws the overlays. Owns every GL object it
+/// creates and deletes them all when destroyed, while its surface's context is still current.
+/// Main thread only.
+class Renderer {
+public:
+    explicit Renderer(GlSurface& surface);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Draws the cameras (in depth order) and then `overlays` (in order) into the surface's
+    /// framebuffer; does not present. `settings` may be null (defaults).
+    void RenderFrame(const RendererData& pipeline, const RenderSettings* settings, std::span<const OverlayList* const> overlays);
+
+    const FrameStats& Stats() const { return m_Stats; }
+    /// Reads what has been drawn so far: RGBA8, rows top first.
+    bool ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
+    glm::ivec2 TargetSize() const;
+    /// Copies the finished frame aside on the GPU (no wait), for ReadRetainedFrame after the
+    /// window has presented and its back buffer is gone.
+    void RetainFrame();
+    bool ReadRetainedFrame(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
+    std::uint32_t Serial() const { return m_Serial; }
+    /// Every shader variant compiled so far that failed (named, with the GL log), for tests.
+    const std::vector<std::string>& ShaderErrors() const { return m_ShaderErrors; }
+
+private:
+    struct InstanceData {
+        glm::mat4 model;
+        glm::vec4 color;
+        glm::vec4 emission;
+    };
+    struct Batch {
+        const Mesh* mesh;
+        const Material* material;
+        std::uint32_t first;
+        std::uint32_t count;
+        /// Sum of the instances' shares of the image (bounds radius over distance, squared).
+        float coverage;
+    };
+    struct Temporary {
+        int nameId = -1;
+        RenderTextureDesc desc;
+        glm::ivec2 size{0};
+        std::uint32_t texture = 0;
+        std::uint32_t depth = 0;  // renderbuffer of a colour target with depthBuffer
+        std::uint32_t framebuffer = 0;
+        bool inUse = false;
+        std::uint64_t lastUsedFrame = 0;
+    };
+    struct ProgramKey {
+        std::uint64_t shader;
+        std::uint64_t keywords;
+        int lights;
+        bool operator==(const ProgramKey&) const = default;
+    };
+    struct ProgramKeyHash {
+        std::size_t operator()(const ProgramKey& k) const noexcept {
+            return std::hash<std::uint64_t>{}((k.shader * 1000003u ^ k.keywords) * 31u + static_cast<std::uint64_t>(k.lights));
+        }
+    };
+    /// Opaque items sort by these, precomputed once per camera frame.
+    struct OpaqueKey {
+        int queue;
+        std::uint64_t batch;
+        std::uint64_t mesh;
+        float distance;
+        std::uint32_t index;
+    };
+
+    void RenderCamera(Camera& camera, const RendererData& pipeline, const RenderSettings& settings);
+    void CollectLights(const glm::vec3& cameraPosition);
+    void UploadFrameBlock(const CameraFrame& frame, const Camera& camera, const RenderSettings& settings);
+    void Cull(const CameraFrame& frame, std::uint32_t cullingMask);
+    void SortVisible();
+    void BuildBatches(std::span<const std::uint32_t> order, const Material* override, std::vector<Batch>& batches,
+                      std::vector<InstanceData>& instances) const;
+    void UploadInstances(std::uint32_t buffer, const std::vector<InstanceData>& instances);
+    void DrawBatches(std::span<const Batch> batches, std::uint32_t instanceBuffer, const Material* override, bool flushFirst = false);
+    void RunPasses(RenderPassEvent event, const CameraFrame& frame);
+    void ExecuteCommands(const CommandBuffer& commands, const CameraFrame& frame);
+    void BuildSkyDome();
+    void DrawSky(const RenderSettings& settings);
+    void DrawOverlay(const OverlayList& list, glm::ivec2 size);
+
+    ShaderProgram* Program(const Material& material);
+    ShaderProgram* BuiltInProgram(int which);
+    void ApplyMaterial(ShaderProgram& program, const Material& material, int overrideTextureId, std::uint32_t overrideTexture);
+    void ApplyState(const Material& material);
+    void EnsureMesh(const Mesh& mesh);
+    std::uint32_t TextureName(const Texture& texture);
+    void DrainGarbage();
+
+    bool ReadFramebuffer(std::uint32_t framebuffer, glm::ivec2 source, std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
+    void BindCameraTarget();
+    void BindTarget(RenderTargetId target);
+    Temporary* FindTemporary(int nameId);
+    Temporary& AcquireTemporary(int nameId, RenderTextureDesc desc);
+    void ReleaseTemporaries();
+    void DeleteTemporary(Temporary& t);
+    std::uint32_t CopyCameraColor();
+    void DrawFullScreenTriangle(const Material& material, int overrideTextureId, std::uint32_t overrideTexture);
+
+    GlSurface& m_Surface;
+    std::uint32_t m_Serial;
+    FrameStats m_Stats;
+    std::uint64_t m_Frame = 0;
+
+    // GL objects this renderer made for CPU-side owners (meshes, textures); deleted at shutdown.
+    std::unordered_set<std::uint32_t> m_OwnedTextures;
+    std::unordered_set<std::uint32_t> m_OwnedBuffers;
+    std::unordered_set<std::uint32_t> m_OwnedVertexArrays;
+
+    std::unordered_map<ProgramKey, std::unique_ptr<ShaderProgram>, ProgramKeyHash> m_Programs;
+    std::vector<std::unique_ptr<ShaderProgram>> m_BuiltIns;
+    std::vector<std::string> m_ShaderErrors;
+    std::uint32_t m_CurrentProgram = 0;
+
+    std::uint32_t m_FrameBlock = 0;
+    std::uint32_t m_LightBuffer = 0;
+    std::uint32_t m_InstanceBuffer = 0;
+    std::uint32_t m_PassInstanceBuffer = 0;
+    std::uint32_t m_EmptyVertexArray = 0;
+    std::uint32_t m_WhiteTexture = 0;
+    std::uint32_t m_SkyVertexArray = 0;
+    std::uint32_t m_SkyVertexBuffer = 0;
+    std::uint32_t m_SkyIndexBuffer = 0;
+    int m_SkyIndexCount = 0;
+    std::uint32_t m_StarBuffer = 0;
+    std::uint32_t m_StarVertexArray = 0;
+    int m_StarCount = 0;
+    unsigned m_StarSeed = 0;
+    std::uint32_t m_OverlayVertexArray = 0;
+    std::uint32_t m_OverlayVertexBuffer = 0;
+    std::uint32_t m_OverlayIndexBuffer = 0;
+
+    // The camera frame being drawn.
+    std::vector<DrawItem> m_Items;
+    std::vector<std::uint32_t> m_Visible;
+    std::vector<std::uint32_t> m_Opaque;
+    std::vector<std::uint32_t> m_Transparent;
+    std::vector<std::uint32_t> m_Scratch;
+    std::vector<float> m_Distance;
+    std::vector<OpaqueKey> m_OpaqueKeys;
+    std::vector<float> m_Coverage;
+    /// Lights the shaders evaluate this camera frame: the lights, padded up to a variant count.
+    int m_LightVariant = 0;
+    std::vector<Batch> m_OpaqueBatches;
+    std::vector<Batch> m_TransparentBatches;
+    std::vector<Batch> m_PassBatches;
+    std::vector<InstanceData> m_Instances;
+    std::vector<InstanceData> m_PassInstances;
+    std::vector<const Light*> m_Lights;
+    std::vector<Camera*> m_Cameras;
+    std::vector<GpuGarbage::Entry> m_Garbage;
+    RenderPassQueue m_Passes;
+    CommandBuffer m_Commands{"Pass"};
+    glm::ivec4 m_CameraViewport{0};
+    glm::vec3 m_CameraPosition{0.0f};
+    std::uint32_t m_CurrentFramebuffer = 0;
+
+    std::vector<Temporary> m_Temporaries;
+    /// Render textures bound by name for this camera frame.
+    std::unordered_map<int, std::uint32_t> m_GlobalTextures;
+    /// Images bound by name until replaced; held so they outlive their use here.
+    std::unordered_map<int, std::shared_ptr<const Texture>> m_GlobalImages;
+    std::unordered_map<int, glm::vec4> m_GlobalVectors;
+    std::uint32_t m_RetainedFramebuffer = 0;
+    std::uint32_t m_RetainedColor = 0;
+    glm::ivec2 m_RetainedSize{0};
+    std::uint32_t m_CameraCopyTexture = 0;
+    std::uint32_t m_CameraCopyFramebuffer = 0;
+    glm::ivec2 m_CameraCopySize{0};
+};
+
+}  // namespace engine
