@@ -1,0 +1,61 @@
+#pragma once
+
+#include "content/character/CharacterLook.h"
+#include "content/character/CharacterMeshes.h"
+#include "content/character/CharacterMotions.h"
+#include "engine/core/Template.h"
+#include "game/AbnormalType.h"
+
+#include <string>
+
+namespace content {
+
+/// The character kit: every person in the yard is built by these templates from primitives, on
+/// one skeleton of named joints posed by an Animator.
+///
+/// A figure is: the root (tag "CanMark", a CapsuleCollider with CollisionFilter::People(), the
+/// Animator, a CharacterRig, and its game component), the joint objects under it named as the
+/// skeleton's joints, and under each joint up to two part objects, one drawn with the figure's
+/// body material (skin) and one with its clothing material. All the parts of one figure share
+/// those two material instances, so the night-vision glow and the clothing tint that the game
+/// sets on m_Renderer and m_Renderer1 reach the whole body and the whole clothing; parts of
+/// figures of one look share meshes, so a crowd costs one instanced draw per part.
+///
+/// An evacuee also has, under "head": "Mask" (hood and respirator, shown), "Face" and
+/// "WrappedHead" (the look anomalies, hidden); under the root "Distortion" (hidden) with its own
+/// wider collider; and a disabled NavMeshAgent for the walk back.
+
+/// A kind of figure; the templates below are specs of it. A new variant is a new spec.
+struct FigureSpec {
+    enum class Role { Evacuee, Guard };
+
+    std::string name = "Evacuee";
+    Role role = Role::Evacuee;
+    CharacterLook look;
+    Outfit outfit = Outfit::EvacuationCoat;
+    IdleStyle idle = IdleStyle::Calm;
+    /// The figure is itself the night's anomaly: marking it is correct.
+    bool abnormal = false;
+    /// False: the game's clothing tints (hard mode, the coloured-clothes anomalies) leave it alone.
+    bool canChangeColour = true;
+};
+
+/// Metres; the evacuees' capsule and agent radius.
+inline constexpr float kPersonRadius = 0.3f;
+/// Metres; the distortion's capsule is wider so the aim finds it before the evacuee's own.
+inline constexpr float kDistortionRadius = 0.42f;
+
+engine::Template FigureTemplate(const FigureSpec& spec);
+
+engine::Template EvacueeTemplate(const CharacterLook& look = CharacterLook::Evacuee());
+engine::Template GuardTemplate(const CharacterLook& look = CharacterLook::Guard());
+/// Kind 8: an evacuee whose every idle shakes its head.
+engine::Template HeadShakerTemplate(const CharacterLook& look = CharacterLook::Evacuee());
+/// Kind 31: a tall figure in a black long coat and a wide hat.
+engine::Template MysteriousPersonTemplate(const CharacterLook& look = CharacterLook::MysteriousPerson());
+
+/// The kit's figure that stands in for an evacuee (or a guard) for anomaly `kind`; empty when the
+/// kit has none for it (the anomaly brings its own model).
+engine::Template AnomalyTemplate(AbnormalType kind);
+
+}  // namespace content

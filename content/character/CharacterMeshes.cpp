@@ -1,0 +1,253 @@
+#include "content/character/CharacterMeshes.h"
+
+#include "content/character/PoseSketch.h"
+#include "engine/render/Primitives.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace content {
+namespace {
+
+using engine::Mesh;
+using engine::Primitives;
+
+/// One primitive placed in a joint's space. Few segments: a figure is a few dozen pixels tall
+/// from the tower and 150 of them are drawn every frame.
+struct Piece {
+    std::shared_ptr<Mesh> mesh;
+    glm::vec3 at{0.0f};
+    glm::vec3 colour{1.0f};
+    glm::vec3 scale{1.0f};
+    glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+std::shared_ptr<Mesh> Box(const glm::vec3& size) { return Primitives::Box(size); }
+std::shared_ptr<Mesh> Capsule(float radius, float height) {
+    return Primitives::Capsule(radius, std::max(height, 2.0f * radius), 8, 2);
+}
+std::shared_ptr<Mesh> Ball(float radius) { return Primitives::Sphere(radius, 12, 8); }
+std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments = 12) {
+    return Primitives::Cylinder(radius, height, segments);
+}
+std::shared_ptr<Mesh> Cone(float radius, float height) { return Primitives::Cone(radius, height, 14); }
+
+std::shared_ptr<const Mesh> Build(std::string name, const std::vector<Piece>& pieces) {
+    std::vector<engine::MeshPart> parts;
+    parts.reserve(pieces.size());
+    for (const Piece& p : pieces) {
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), p.at) * glm::mat4_cast(p.turn);
+        m = glm::scale(m, p.scale);
+        parts.push_back({p.mesh.get(), m, glm::vec4(p.colour, 1.0f)});
+    }
+    return Mesh::Merge(parts, std::move(name));
+}
+
+glm::vec3 Shade(const glm::vec3& colour, float factor) {
+    return glm::clamp(colour * factor, glm::vec3(0.0f), glm::vec3(1.0f));
+}
+
+/// A hood: a shell round the head, open at the face, lined inside so the opening never shows the
+/// sky through the back of the hood.
+std::shared_ptr<const Mesh> Hood(float radius, const glm::vec3& at, const glm::vec3& colour) {
+    const std::shared_ptr<Mesh> ball = Primitives::Sphere(radius, 12, 9);
+    auto hood = std::make_shared<Mesh>("Hood");
+    std::vector<engine::MeshVertex>& vertices = hood->MutableVertices();
+    std::vector<std::uint32_t>& indices = hood->MutableIndices();
+    const auto& source = ball->Vertices();
+    const auto& triangles = ball->Indices();
+    const glm::u8vec4 outer(glm::u8vec3(glm::round(colour * 255.0f)), 255);
+    const glm::u8vec4 inner(glm::u8vec3(glm::round(Shade(colour, 0.35f) * 255.0f)), 255);
+    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const glm::vec3 centre =
+            (source[triangles[t]].position + source[triangles[t + 1]].position + source[triangles[t + 2]].position) /
+            (3.0f * radius);
+        // The face opening: the front of the ball from the chin to the brow.
+        if (centre.z > 0.42f && centre.y > -0.80f && centre.y < 0.50f) continue;
+        for (int side = 0; side < 2; ++side) {
+            for (int corner = 0; corner < 3; ++corner) {
+                engine::MeshVertex v = source[triangles[t + static_cast<std::size_t>(corner)]];
+                if (side == 1) {
+                    v.position *= 0.94f;
+                    v.normal = -v.normal;
+                }
+                v.position = v.position * glm::vec3(1.0f, 1.06f, 1.06f) + at;
+                v.color = side == 0 ? outer : inner;
+                indices.push_back(static_cast<std::uint32_t>(vertices.size()));
+                vertices.push_back(v);
+            }
+        }
+    }
+    hood->OrientTrianglesToNormals();
+    hood->MarkChanged();
+    return hood;
+}
+
+using Key = std::tuple<std::vector<float>, int>;
+
+Key KeyOf(const CharacterLook& look, Outfit outfit) {
+    std::vector<float> values{look.height, look.build};
+    for (const glm::vec3* c : {&look.clothing, &look.trousers, &look.shoes, &look.skin})
+        for (int i = 0; i < 3; ++i) values.push_back((*c)[i]);
+    return {values, static_cast<int>(outfit)};
+}
+
+}  // namespace
+
+std::shared_ptr<const FigureMeshes> KitMeshes(const CharacterLook& look, Outfit outfit) {
+    // Meshes live while some figure uses them; a look asked for again later is rebuilt.
+    static std::map<Key, std::weak_ptr<const FigureMeshes>> cache;
+    const Key key = KeyOf(look, outfit);
+    if (auto it = cache.find(key); it != cache.end())
+        if (std::shared_ptr<const FigureMeshes> alive = it->second.lock()) return alive;
+
+    const BodyMeasures m = BodyMeasures::For(look.height, look.build);
+    const float s = m.scale;
+    const float w = m.build;
+    const glm::vec3 coat = look.clothing;
+    const glm::vec3 legs = look.trousers;
+    const glm::vec3 skin = look.skin;
+    const bool uniform = outfit == Outfit::Uniform;
+    const bool longCoat = outfit == Outfit::LongCoat;
+    auto f = std::make_shared<FigureMeshes>();
+
+    // Torso. The evacuation coat reaches over the hips; the guard wears a vest and a belt.
+    std::vector<Piece> hips{{Box(glm::vec3(0.34f * w, 0.20f, 0.22f) * s), glm::vec3(0.0f, -0.03f, 0.0f) * s, coat}};
+    if (uniform) {
+        hips.push_back({Box(glm::vec3(0.355f * w, 0.05f, 0.235f) * s), glm::vec3(0.0f, 0.05f, 0.0f) * s, look.shoes});
+        hips.push_back(
+            {Box(glm::vec3(0.07f, 0.08f, 0.05f) * s), glm::vec3(0.12f * w, 0.0f, 0.11f) * s, Shade(coat, 0.6f)});
+    } else if (longCoat) {
+        // The skirt of the coat flares from the waist to the shins; the legs show only below it.
+        const float skirt = m.hipsHeight - 0.30f * s;
+        hips.push_back({Cone(0.30f * s * w, skirt * 1.5f), glm::vec3(0.0f, -skirt + skirt * 0.75f, 0.0f), coat});
+    } else {
+        hips.push_back(
+            {Box(glm::vec3(0.36f * w, 0.12f, 0.235f) * s), glm::vec3(0.0f, -0.13f, 0.0f) * s, Shade(coat, 0.92f)});
+    }
+    f->clothing[kHips] = Build("Hips", hips);
+    f->clothing[kSpine] =
+        Build("Waist", {{Box(glm::vec3(0.31f * w, 0.20f, 0.20f) * s), glm::vec3(0.0f, 0.07f, 0.0f) * s, coat}});
+    std::vector<Piece> chest{
+        {Box(glm::vec3(0.39f * w, 0.25f, 0.22f) * s), glm::vec3(0.0f, 0.09f, 0.0f) * s, coat},
+        {Capsule(0.075f * s, 0.47f * s * w), glm::vec3(0.0f, 0.17f, -0.005f) * s, coat, glm::vec3(1.0f), AboutZ(90.0f)},
+    };
+    if (uniform) {
+        const glm::vec3 vest = Shade(coat, 0.7f);
+        chest.push_back({Box(glm::vec3(0.41f * w, 0.22f, 0.25f) * s), glm::vec3(0.0f, 0.07f, 0.0f) * s, vest});
+        for (float x : {-0.09f, 0.0f, 0.09f})
+            chest.push_back(
+                {Box(glm::vec3(0.07f, 0.08f, 0.04f) * s), glm::vec3(x * w, 0.02f, 0.135f) * s, Shade(coat, 0.5f)});
+    } else if (longCoat) {
+        chest.push_back({Cylinder(0.10f * s, 0.14f * s), glm::vec3(0.0f, 0.25f, -0.01f) * s, Shade(coat, 1.3f)});
+    } else {
+        // A paler strip down the coat's front where it buttons: shows which way a figure faces.
+        chest.push_back(
+            {Box(glm::vec3(0.05f, 0.24f, 0.02f) * s), glm::vec3(0.0f, 0.08f, 0.11f) * s, Shade(coat, 1.35f)});
+    }
+    f->clothing[kChest] = Build("Chest", chest);
+
+    // Limbs. Left and right share their meshes.
+    const auto upperArm =
+        Build("UpperArm", {{Capsule(0.058f * s * w, 0.33f * s), glm::vec3(0.0f, -0.14f, 0.0f) * s, coat}});
+    const auto forearm =
+        Build("Forearm", {{Capsule(0.05f * s * w, 0.29f * s), glm::vec3(0.0f, -0.12f, 0.0f) * s, coat}});
+    const auto hand = Build("Hand", {{Capsule(0.045f * s, 0.17f * s), glm::vec3(0.0f, -0.075f, 0.0f) * s, skin,
+                                      glm::vec3(1.0f, 1.0f, 0.75f)}});
+    const auto thigh = Build("Thigh", {{Capsule(0.08f * s * w, 0.47f * s), glm::vec3(0.0f, -0.20f, 0.0f) * s, legs}});
+    const auto shin = Build("Shin", {{Capsule(0.06f * s * w, 0.43f * s), glm::vec3(0.0f, -0.19f, 0.0f) * s, legs}});
+    const auto foot =
+        Build("Foot", {{Box(glm::vec3(0.10f * w, 0.08f, 0.25f) * s), glm::vec3(0.0f, -0.045f, 0.05f) * s, look.shoes}});
+    for (int side = 0; side < 2; ++side) {
+        f->clothing[kArm[side]] = upperArm;
+        f->clothing[kForearm[side]] = forearm;
+        f->body[kHand[side]] = hand;
+        f->clothing[kThigh[side]] = thigh;
+        f->clothing[kShin[side]] = shin;
+        f->clothing[kFoot[side]] = foot;
+    }
+
+    // Head and neck. The nose shows where a head is turned when zoomed in.
+    const float hc = m.headCentre;
+    const float hr = m.headRadius;
+    f->body[kNeck] = Build("Neck", {{Capsule(0.05f * s, 0.16f * s), glm::vec3(0.0f, 0.03f, 0.0f) * s, skin}});
+    f->body[kHead] = Build("Head", {
+                                       {Ball(hr), glm::vec3(0.0f, hc, 0.005f * s), skin, glm::vec3(0.9f, 1.1f, 1.0f)},
+                                       {Box(glm::vec3(0.03f, 0.045f, 0.04f) * s),
+                                        glm::vec3(0.0f, hc - 0.005f * s, 0.1f * s), Shade(skin, 0.9f)},
+                                   });
+
+    switch (outfit) {
+        case Outfit::EvacuationCoat:
+            f->headCovering = Hood(hr + 0.028f * s, {0.0f, hc + 0.012f * s, -0.018f * s}, Shade(coat, 0.85f));
+            f->faceCovering =
+                Build("Respirator", {
+                                        {Box(glm::vec3(0.14f, 0.075f, 0.06f) * s),
+                                         glm::vec3(0.0f, hc - 0.045f * s, 0.085f * s), glm::vec3(0.16f, 0.17f, 0.18f)},
+                                        {Cylinder(0.032f * s, 0.05f * s), glm::vec3(0.0f, hc - 0.05f * s, 0.12f * s),
+                                         glm::vec3(0.10f, 0.10f, 0.11f), glm::vec3(1.0f), AboutX(90.0f)},
+                                    });
+            break;
+        case Outfit::Uniform:
+            f->headCovering =
+                Build("Helmet", {
+                                    {Ball(hr + 0.03f * s), glm::vec3(0.0f, hc + 0.035f * s, -0.005f * s),
+                                     Shade(coat, 0.85f), glm::vec3(1.05f, 0.82f, 1.12f)},
+                                    {Cylinder(0.155f * s, 0.014f * s), glm::vec3(0.0f, hc + 0.01f * s, 0.0f),
+                                     Shade(coat, 0.75f), glm::vec3(1.0f, 1.0f, 1.1f)},
+                                });
+            break;
+        case Outfit::LongCoat:
+            f->headCovering =
+                Build("WideHat",
+                      {
+                          {Cylinder(0.25f * s, 0.016f * s, 20), glm::vec3(0.0f, hc + 0.07f * s, 0.0f), coat},
+                          {Cylinder(0.115f * s, 0.14f * s), glm::vec3(0.0f, hc + 0.14f * s, 0.0f), coat},
+                          {Cylinder(0.118f * s, 0.025f * s), glm::vec3(0.0f, hc + 0.09f * s, 0.0f), Shade(coat, 3.0f)},
+                      });
+            break;
+    }
+    // Replacements of the head covering for the two look anomalies: both show from far away as a
+    // pale shape where every other evacuee shows a hood and a dark respirator.
+    f->blankFace =
+        Build("BlankFace", {
+                               {Cylinder(0.155f * s, 0.025f * s, 20), glm::vec3(0.0f, hc + 0.01f * s, hr + 0.015f * s),
+                                glm::vec3(0.95f, 0.94f, 0.90f), glm::vec3(1.0f, 1.0f, 1.2f), AboutX(90.0f)},
+                               {Ball(0.045f * s), glm::vec3(-0.06f * s, hc + 0.035f * s, hr + 0.03f * s),
+                                glm::vec3(0.01f), glm::vec3(1.0f, 1.4f, 0.45f)},
+                               {Ball(0.045f * s), glm::vec3(0.06f * s, hc + 0.035f * s, hr + 0.03f * s),
+                                glm::vec3(0.01f), glm::vec3(1.0f, 1.4f, 0.45f)},
+                           });
+    std::vector<Piece> bandage{{Ball(hr * 1.5f), glm::vec3(0.0f, hc + 0.02f * s, 0.0f), glm::vec3(0.88f, 0.85f, 0.76f),
+                                glm::vec3(1.0f, 1.05f, 1.0f)}};
+    const glm::vec3 band(0.66f, 0.62f, 0.52f);
+    const float tilts[][2] = {{20.0f, 0.0f}, {-25.0f, 10.0f}, {70.0f, 30.0f}, {-60.0f, -40.0f}};
+    for (const auto& tilt : tilts)
+        bandage.push_back({Cylinder(hr * 1.53f, 0.035f * s, 16), glm::vec3(0.0f, hc + 0.02f * s, 0.0f), band,
+                           glm::vec3(1.0f, 1.0f, 1.0f), AboutZ(tilt[0]) * AboutX(tilt[1])});
+    f->bandagedHead = Build("BandagedHead", bandage);
+
+    if (uniform) {
+        const glm::vec3 metal(0.07f, 0.07f, 0.075f);
+        const glm::vec3 wood(0.22f, 0.14f, 0.08f);
+        f->rifle =
+            Build("Rifle", {
+                               {Box(glm::vec3(0.05f, 0.08f, 0.34f) * s), glm::vec3(0.0f, 0.05f, 0.08f) * s, metal},
+                               {Box(glm::vec3(0.045f, 0.11f, 0.26f) * s), glm::vec3(0.0f, 0.02f, -0.21f) * s, wood},
+                               {Box(glm::vec3(0.055f, 0.06f, 0.22f) * s), glm::vec3(0.0f, 0.04f, 0.34f) * s, wood},
+                               {Cylinder(0.014f * s, 0.30f * s, 8), glm::vec3(0.0f, 0.06f, 0.58f) * s, metal,
+                                glm::vec3(1.0f), AboutX(90.0f)},
+                               {Box(glm::vec3(0.035f, 0.15f, 0.06f) * s), glm::vec3(0.0f, -0.05f, 0.16f) * s, metal,
+                                glm::vec3(1.0f), AboutX(-15.0f)},
+                               {Box(glm::vec3(0.035f, 0.09f, 0.045f) * s), glm::vec3(0.0f, -0.03f, 0.0f), metal},
+                           });
+    }
+    cache[key] = f;
+    return f;
+}
+
+}  // namespace content

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "content/character/CharacterLook.h"
+#include "content/character/CharacterSkeleton.h"
+#include "engine/render/Mesh.h"
+
+#include <memory>
+
+namespace content {
+
+/// What a figure wears; decides the shapes of its clothing and its head gear.
+enum class Outfit {
+    /// Evacuation coat over trousers; a hood and a respirator (the head covering).
+    EvacuationCoat,
+    /// Uniform with a vest and belt, a helmet, a rifle.
+    Uniform,
+    /// A black coat down to the shins with a high collar; a wide-brimmed hat.
+    LongCoat,
+};
+
+/// The meshes of one look in one outfit, in the space of the joint each hangs on (the joint at
+/// the origin, its bone along -Y). Colours are baked into the vertices. Built once per look and
+/// outfit and shared by every figure of them, so their parts draw as instanced batches.
+struct FigureMeshes {
+    /// Skin: head, neck, hands. Null where a joint carries none.
+    std::shared_ptr<const engine::Mesh> body[kKitJointCount];
+    /// Coat, trousers, shoes (and the guard's vest and belt).
+    std::shared_ptr<const engine::Mesh> clothing[kKitJointCount];
+
+    // On the head joint. Null where the outfit has none.
+    /// The head covering: the evacuees' hood, the guard's helmet, the wide hat (clothing material).
+    std::shared_ptr<const engine::Mesh> headCovering;
+    /// Worn with the covering over the face: the evacuees' respirator (body material).
+    std::shared_ptr<const engine::Mesh> faceCovering;
+    /// "Something on the face": a pale blank disc with two big black eyes (its own material).
+    std::shared_ptr<const engine::Mesh> blankFace;
+    /// "Head wrapped": a swollen ball of bandages (its own material).
+    std::shared_ptr<const engine::Mesh> bandagedHead;
+    /// The guard's rifle, in its own space: grip at the origin, barrel along +Z, top along +Y.
+    std::shared_ptr<const engine::Mesh> rifle;
+};
+
+std::shared_ptr<const FigureMeshes> KitMeshes(const CharacterLook& look, Outfit outfit);
+
+}  // namespace content

@@ -1,0 +1,362 @@
+#include "actors/Guard.h"
+#include "actors/Observer.h"
+#include "content/character/CharacterRig.h"
+#include "content/character/DistortionMark.h"
+#include "engine/anim/Animator.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "tests/content/KitTest.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+using namespace content;
+using engine::Animator;
+using engine::Object;
+
+namespace testing_support {
+namespace {
+
+class CharacterKitTest : public KitTest {
+protected:
+    static Animator* AnimatorOf(Object* figure) { return figure->GetComponent<Animator>(); }
+
+    /// The three points a player reads a pose by, in the figure's space.
+    static std::vector<glm::vec3> Landmarks(const Object* figure) {
+        return {LocalPositionOf(figure, "head skin"), LocalPositionOf(figure, "hand.L skin"),
+                LocalPositionOf(figure, "hand.R skin")};
+    }
+
+    /// The largest distance any landmark moves from `reference` over `seconds`, sampled each frame.
+    float LargestDeparture(const Object* figure, const std::vector<glm::vec3>& reference, double seconds) {
+        float largest = 0.0f;
+        for (double t = 0.0; t < seconds; t += kFrame) {
+            Step();
+            const std::vector<glm::vec3> now = Landmarks(figure);
+            for (std::size_t i = 0; i < now.size(); ++i)
+                largest = std::max(largest, glm::length(now[i] - reference[i]));
+        }
+        return largest;
+    }
+};
+
+TEST_F(CharacterKitTest, TheEvacueeTemplateWiresEveryFieldOfItsObserver) {
+    struct Case {
+        const char* name;
+        engine::Template source;
+        bool abnormal;
+        bool canChangeColour;
+        const char* controller;
+        float height;
+    };
+    const Case cases[] = {
+        {"evacuee", EvacueeTemplate(), false, true, "Evacuee", 1.70f},
+        {"head shaker", AnomalyTemplate(AbnormalType::摇头的人), true, true, "Head shaker", 1.70f},
+        {"mysterious person", AnomalyTemplate(AbnormalType::神秘人), true, false, "Evacuee", 2.02f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.source);
+        Object* figure = Spawn(c.source, {3.0f, 0.0f, 2.0f}, 90.0f);
+        ASSERT_NE(figure, nullptr);
+        Step();
+        auto* observer = figure->GetComponent<Observer>();
+        ASSERT_NE(observer, nullptr);
+        EXPECT_EQ(observer->IsAbnormal, c.abnormal);
+        EXPECT_EQ(observer->CanChangeCol, c.canChangeColour);
+        ASSERT_TRUE(observer->m_Renderer);
+        ASSERT_TRUE(observer->m_Renderer1);
+        EXPECT_NE(&observer->m_Renderer->GetMaterial(), &observer->m_Renderer1->GetMaterial())
+            << "skin and clothes differ";
+        ASSERT_TRUE(observer->animator);
+        EXPECT_EQ(observer->animator.Get(), AnimatorOf(figure));
+        EXPECT_EQ(observer->animator->Controller()->Name(), c.controller);
+        ASSERT_NE(observer->animator->GetSkeleton(), nullptr);
+        EXPECT_TRUE(observer->animator->IsHierarchyOptimized()) << "the observer keeps only the head as an object";
+
+        ASSERT_TRUE(observer->agent);
+        EXPECT_FALSE(observer->agent->Enabled()) << "the agent waits for the walk back";
+        EXPECT_FLOAT_EQ(observer->agent->Radius(), kPersonRadius);
+
+        ASSERT_TRUE(observer->maskObj);
+        ASSERT_TRUE(observer->faceObj);
+        ASSERT_TRUE(observer->headObj);
+        ASSERT_TRUE(observer->distortion);
+        EXPECT_TRUE(observer->maskObj->ActiveInHierarchy()) << "every evacuee wears its head covering";
+        EXPECT_FALSE(observer->faceObj->ActiveSelf());
+        EXPECT_FALSE(observer->headObj->ActiveSelf());
+        EXPECT_FALSE(observer->distortion->ActiveSelf());
+        for (const engine::Ref<Object>* gear : {&observer->maskObj, &observer->faceObj, &observer->headObj})
+            EXPECT_TRUE((*gear)->IsChildOf(FindDeep(figure, "head"))) << (*gear)->Name() << " turns with the head";
+
+        // What the lookout's aim finds: the root's capsule, tagged, carrying the observer.
+        EXPECT_TRUE(figure->CompareTag("CanMark"));
+        auto* capsule = figure->GetComponent<engine::CapsuleCollider>();
+        ASSERT_NE(capsule, nullptr);
+        EXPECT_EQ(capsule->Filter(), engine::CollisionFilter::People());
+        EXPECT_FLOAT_EQ(capsule->Height(), c.height);
+        EXPECT_FLOAT_EQ(capsule->Center().y, c.height * 0.5f);
+        EXPECT_EQ(figure->GetComponent<CanMark>(), observer);
+        figure->Destroy();
+        Step();
+    }
+    EXPECT_TRUE(m_Log.Lines().empty()) << "built and woken without a warning: "
+                                       << (m_Log.Lines().empty() ? "" : m_Log.Lines().front());
+}
+
+TEST_F(CharacterKitTest, TheGuardTemplateWiresItsGuardAndHoldsARifle) {
+    Object* figure = Spawn(GuardTemplate(), {0.0f, 0.0f, 5.0f}, 180.0f);
+    Step();
+    auto* guard = figure->GetComponent<Guard>();
+    ASSERT_NE(guard, nullptr);
+    EXPECT_FALSE(guard->IsAbnormal);
+    ASSERT_TRUE(guard->m_Renderer);
+    ASSERT_TRUE(guard->m_Renderer1);
+    ASSERT_TRUE(guard->animator);
+    EXPECT_EQ(guard->animator->Controller()->Name(), "Guard");
+    EXPECT_TRUE(figure->CompareTag("CanMark"));
+    EXPECT_NE(figure->GetComponent<engine::CapsuleCollider>(), nullptr);
+    Object* rifle = FindDeep(figure, "Rifle");
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_TRUE(rifle->IsChildOf(FindDeep(figure, "hand.R")));
+    // Port arms: the rifle is in front of the chest, between the hands.
+    const glm::vec3 grip = figure->GetTransform().InverseTransformPoint(rifle->GetTransform().Position());
+    EXPECT_GT(grip.z, 0.1f);
+    EXPECT_GT(grip.y, 0.8f);
+    EXPECT_LT(grip.y, 1.3f);
+    const glm::vec3 leftHand = LocalPositionOf(figure, "hand.L skin");
+    EXPECT_LT(glm::length(leftHand - (grip + glm::vec3(-0.25f, 0.30f, 0.05f))), 0.2f)
+        << "the left hand holds the fore-end";
+}
+
+TEST_F(CharacterKitTest, MarkingTheDistortionIsCorrectAndTheGuardsShootItsEvacuee) {
+    Object* figure = Spawn(EvacueeTemplate(), {0.0f, 0.0f, 30.0f}, 180.0f);
+    auto* observer = figure->GetComponent<Observer>();
+    Step();
+    observer->SetAbnormalDistortion();
+    Simulate(1.0);
+    EXPECT_EQ(AnimatorOf(figure)->CurrentStateName(), state::kTwisted) << "the distortion twists its evacuee";
+
+    // Aimed from the tower, the ray meets the distortion's wider capsule before the evacuee's.
+    engine::PhysicsWorld* world = engine::PhysicsWorld::Find(ActiveScene());
+    ASSERT_NE(world, nullptr);
+    engine::RaycastHit hit;
+    const glm::vec3 tower(0.0f, 12.0f, -10.0f);
+    ASSERT_TRUE(world->Raycast(tower, glm::vec3(0.0f, 1.0f, 30.0f) - tower, hit));
+    ASSERT_EQ(hit.object, observer->distortion.Get());
+    EXPECT_TRUE(hit.object->CompareTag("CanMark"));
+    auto* mark = hit.object->GetComponent<CanMark>();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->IsAbnormal) << "marking the distortion is correct";
+    EXPECT_FALSE(observer->IsAbnormal);
+
+    mark->Marked();
+    EXPECT_TRUE(observer->IsMarked) << "the mark passes to the evacuee";
+    Simulate(0.5);
+    EXPECT_EQ(AnimatorOf(figure)->CurrentStateName(), state::kHandsUp);
+    Simulate(Observer::kShotDelay + 1.5);
+    EXPECT_EQ(AnimatorOf(figure)->CurrentStateName(), state::kFallForward) << "facing -Z, the game drops it forwards";
+    EXPECT_LT(LocalPositionOf(figure, "head skin").y, 0.5f);
+
+    // Switched off, the distortion leaves the aim to the evacuee's own capsule.
+    observer->ResumeAbnormalDistortion();
+    Step();
+    ASSERT_TRUE(world->Raycast(tower, glm::vec3(0.0f, 0.3f, 30.0f) - tower, hit));
+    EXPECT_EQ(hit.object, figure);
+}
+
+TEST_F(CharacterKitTest, EachPoseIsReachedByItsParameterAndReadsDifferentlyFromStandingIdle) {
+    struct Case {
+        const char* name;
+        std::function<void(Observer&, Animator&)> ask;
+        const char* state;
+        /// Metres some landmark (head, a hand) moves away from standing idle, at least.
+        float departure;
+        /// The head ends below this height (metres); 0 skips the check.
+        float headBelow;
+    };
+    constexpr int kPose = Animator::StringToHash("Pose");
+    const Case cases[] = {
+        {"Pose 1", [](Observer&, Animator& a) { a.SetFloat(kPose, 1.0f); }, state::kIdleArmsCrossed, 0.25f, 0.0f},
+        {"Pose 2", [](Observer&, Animator& a) { a.SetFloat(kPose, 2.0f); }, state::kIdleHandsBehind, 0.20f, 0.0f},
+        {"Speed 1", [](Observer&, Animator& a) { a.SetFloat("Speed", 1.0f); }, state::kWalk, 0.15f, 0.0f},
+        {"Speed 2", [](Observer&, Animator& a) { a.SetFloat("Speed", 2.0f); }, state::kRun, 0.25f, 0.0f},
+        {"Marked", [](Observer&, Animator& a) { a.SetTrigger("Marked"); }, state::kHandsUp, 0.8f, 0.0f},
+        {"Sit", [](Observer& o, Animator&) { o.SetAbnormalAnimation(AbnormalType::坐在地上); }, state::kSit, 0.6f,
+         0.95f},
+        {"Dance", [](Observer& o, Animator&) { o.SetAbnormalAnimation(AbnormalType::跳舞); }, state::kDance, 0.6f,
+         0.0f},
+        {"Kowtow", [](Observer& o, Animator&) { o.SetAbnormalAnimation(AbnormalType::磕头); }, state::kKowtow, 0.6f,
+         0.0f},
+        {"Death, Front",
+         [](Observer&, Animator& a) {
+             a.SetBool("Front", true);
+             a.SetBool("Death", true);
+         },
+         state::kFallForward, 1.0f, 0.5f},
+        {"Death, not Front", [](Observer&, Animator& a) { a.SetBool("Death", true); }, state::kFallBackward, 1.0f,
+         0.5f},
+        {"Twisted", [](Observer& o, Animator&) { o.SetAbnormalDistortion(); }, state::kTwisted, 0.25f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* figure = Spawn(EvacueeTemplate(), {0.0f, 0.0f, 0.0f}, 30.0f);
+        auto* observer = figure->GetComponent<Observer>();
+        Animator* animator = AnimatorOf(figure);
+        animator->SetFloat(kPose, 0.0f);
+        Simulate(1.0);
+        ASSERT_EQ(animator->CurrentStateName(), state::kIdle);
+        const std::vector<glm::vec3> idle = Landmarks(figure);
+        EXPECT_GT(idle[0].y, 1.45f) << "standing, the head is up";
+
+        c.ask(*observer, *animator);
+        const float departure = LargestDeparture(figure, idle, 2.0);
+        EXPECT_EQ(animator->CurrentStateName(), c.state);
+        EXPECT_GT(departure, c.departure);
+        if (c.headBelow > 0.0f) {
+            EXPECT_LT(Landmarks(figure)[0].y, c.headBelow);
+        }
+
+        // "Reset" brings every one of them back to the idle of "Pose", from wherever it is.
+        animator->SetBool("Death", false);
+        observer->ResumeAbnormalDistortion();
+        animator->SetFloat("Speed", 0.0f);
+        animator->SetFloat(kPose, 0.0f);
+        animator->SetTrigger("Reset");
+        Simulate(1.0);
+        EXPECT_EQ(animator->CurrentStateName(), state::kIdle);
+        EXPECT_LT(LargestDeparture(figure, idle, 0.1), 0.05f) << "back where it stood";
+        figure->Destroy();
+        Step();
+    }
+    EXPECT_EQ(m_Log.Count("has no such"), 0) << "the controller has every parameter the observer sets";
+}
+
+TEST_F(CharacterKitTest, TheFallsLayTheBodyAlongTheGroundTheWayTheyAreNamed) {
+    Object* forwards = Spawn(EvacueeTemplate(), {-2.0f, 0.0f, 0.0f}, 0.0f);
+    Object* backwards = Spawn(EvacueeTemplate(), {2.0f, 0.0f, 0.0f}, 0.0f);
+    Step();
+    AnimatorOf(forwards)->SetBool("Front", true);
+    AnimatorOf(forwards)->SetBool("Death", true);
+    AnimatorOf(backwards)->SetBool("Death", true);
+    Simulate(2.0);
+    for (Object* figure : {forwards, backwards}) {
+        SCOPED_TRACE(figure == forwards ? "forwards" : "backwards");
+        const float ahead = figure == forwards ? 1.0f : -1.0f;
+        const glm::vec3 head = LocalPositionOf(figure, "head skin");
+        const glm::vec3 chest = LocalPositionOf(figure, "chest clothes");
+        EXPECT_LT(head.y, 0.4f);
+        EXPECT_LT(chest.y, 0.4f);
+        EXPECT_GT(head.z * ahead, 1.0f) << "the head lands a body length from the feet";
+        EXPECT_GT(LocalPositionOf(figure, "hips clothes").y, 0.0f) << "on the ground, not in it";
+    }
+}
+
+TEST_F(CharacterKitTest, TheHeadShakerNeverStopsShakingItsHead) {
+    Object* shaker = Spawn(HeadShakerTemplate(), {-1.0f, 0.0f, 0.0f});
+    Object* calm = Spawn(EvacueeTemplate(), {1.0f, 0.0f, 0.0f});
+    for (Object* figure : {shaker, calm}) AnimatorOf(figure)->SetFloat("Pose", 1.0f);
+    Simulate(1.0);
+    auto headYawRange = [&](Object* figure) {
+        float lowest = 1e9f;
+        float highest = -1e9f;
+        for (int frame = 0; frame < 60; ++frame) {
+            Step();
+            const glm::vec3 forward = FindDeep(figure, "head")->GetTransform().Forward();
+            const float yaw = glm::degrees(std::atan2(forward.x, forward.z));
+            lowest = std::min(lowest, yaw);
+            highest = std::max(highest, yaw);
+        }
+        return highest - lowest;
+    };
+    EXPECT_EQ(AnimatorOf(shaker)->CurrentStateName(), state::kIdleArmsCrossed) << "it stands like the others";
+    EXPECT_GT(headYawRange(shaker), 60.0f);
+    EXPECT_LT(headYawRange(calm), 20.0f);
+}
+
+TEST_F(CharacterKitTest, GlowAndTintReachEveryPartOfTheBodyAndTheClothing) {
+    Object* figure = Spawn(EvacueeTemplate());
+    Step();
+    auto* observer = figure->GetComponent<Observer>();
+    engine::Material* body = &observer->m_Renderer->GetMaterial();
+    engine::Material* clothing = &observer->m_Renderer1->GetMaterial();
+    std::vector<engine::MeshRenderer*> renderers;
+    figure->GetComponentsInChildren(renderers, true);
+    std::vector<engine::MeshRenderer*> parts;
+    for (engine::MeshRenderer* r : renderers) {
+        // The two look anomalies replace the head covering with things of their own.
+        if (r->GetObject().IsChildOf(observer->faceObj.Get()) || r->GetObject().IsChildOf(observer->headObj.Get()))
+            continue;
+        parts.push_back(r);
+    }
+    ASSERT_GE(parts.size(), 18u);
+    int onBody = 0;
+    for (engine::MeshRenderer* r : parts) {
+        SCOPED_TRACE(r->GetObject().Name());
+        engine::Material* m = &r->GetMaterial();
+        EXPECT_TRUE(m == body || m == clothing) << "every part draws with one of the figure's two instances";
+        onBody += m == body;
+        EXPECT_FALSE(m->IsKeywordEnabled("_EMISSION"));
+    }
+    EXPECT_GE(onBody, 5) << "head, neck, hands, respirator";
+
+    const glm::vec4 blue = observer->blueClothing;
+    observer->SetNightVision(true);
+    observer->SetAbnormalApp(AbnormalType::蓝色衣服);
+    for (engine::MeshRenderer* r : parts) {
+        SCOPED_TRACE(r->GetObject().Name());
+        EXPECT_TRUE(r->GetMaterial().IsKeywordEnabled("_EMISSION"));
+        EXPECT_GT(glm::length(glm::vec3(r->GetMaterial().EmissionColor())), 0.1f) << "a glow that shows";
+        EXPECT_EQ(r->GetMaterial().BaseColor(), blue);
+    }
+    observer->ResumeAbnormalApp(AbnormalType::蓝色衣服);
+    for (engine::MeshRenderer* r : parts)
+        EXPECT_EQ(r->GetMaterial().BaseColor(), glm::vec4(1.0f)) << "white is the natural look";
+
+    // A second evacuee draws its parts from the same meshes, so the crowd instances.
+    Object* other = Spawn(EvacueeTemplate(), {2.0f, 0.0f, 0.0f});
+    for (const char* name : {"chest clothes", "hand.L skin", "head skin", "Covering"})
+        EXPECT_EQ(FindDeep(figure, name)->GetComponent<engine::MeshRenderer>()->GetMesh(),
+                  FindDeep(other, name)->GetComponent<engine::MeshRenderer>()->GetMesh())
+            << name;
+}
+
+TEST_F(CharacterKitTest, TheOptimisedHierarchyStillPosesEveryPartLikeTheFullOne) {
+    // A reference evacuee whose observer never wakes, so its animator keeps every joint object.
+    Object* holder = Create("holder");
+    holder->SetActive(false);
+    Object* full = engine::Instantiate(EvacueeTemplate(), holder);
+    full->GetComponent<Observer>()->Destroy();
+    Step();
+    holder->SetActive(true);
+    Object* lean = Spawn(EvacueeTemplate());
+    Step();
+    ASSERT_FALSE(AnimatorOf(full)->IsHierarchyOptimized());
+    ASSERT_TRUE(AnimatorOf(lean)->IsHierarchyOptimized());
+    EXPECT_EQ(FindDeep(lean, "spine"), nullptr) << "the dropped joints are gone";
+    EXPECT_GE(lean->GetComponent<CharacterRig>()->DrivenPartCount(), 14);
+
+    for (const char* state : {state::kDance, state::kKowtow, state::kSit, state::kFallForward}) {
+        SCOPED_TRACE(state);
+        for (Object* figure : {full, lean}) AnimatorOf(figure)->Play(state);
+        Simulate(0.7);
+        std::vector<engine::MeshRenderer*> renderers;
+        full->GetComponentsInChildren(renderers);
+        ASSERT_GE(renderers.size(), 18u);
+        for (engine::MeshRenderer* r : renderers) {
+            const Object* twin = FindDeep(lean, r->GetObject().Name());
+            ASSERT_NE(twin, nullptr) << r->GetObject().Name();
+            const glm::mat4 a = r->GetTransform().LocalToWorldMatrix();
+            const glm::mat4 b = twin->GetTransform().LocalToWorldMatrix();
+            for (int column = 0; column < 4; ++column)
+                EXPECT_LT(glm::length(a[column] - b[column]), 1e-3f) << r->GetObject().Name();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,378 @@
+#include "actors/Guard.h"
+#include "actors/Observer.h"
+#include "engine/anim/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "tests/content/KitTest.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace content;
+using engine::Object;
+
+namespace testing_support {
+namespace {
+
+const std::filesystem::path kArtifacts = NC_ARTIFACT_DIR;
+
+/// RGBA8 pixels, rows top first.
+struct Frame {
+    glm::ivec2 size{0};
+    std::vector<std::uint8_t> rgba;
+
+    glm::u8vec4 At(int x, int y) const {
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+    }
+    static int Difference(glm::u8vec4 a, glm::u8vec4 b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    }
+};
+
+/// The kit's figures in a row, one per pose and variant, rendered offscreen at night, at night
+/// with the night vision's glow, and brightly lit.
+class KitPictureTest : public KitTest {
+protected:
+    struct Figure {
+        const char* label;
+        engine::Template source;
+        std::function<void(Object&)> pose;
+        /// Places in the row it takes: a fallen figure lies across more than one.
+        float slots = 1.0f;
+    };
+
+    void TearDown() override {
+        // Scene objects first, while the context that uploaded their meshes is still there.
+        m_Engine->Scenes().UnloadAll();
+        m_Render.reset();
+        KitTest::TearDown();
+    }
+
+    void StartRenderer(glm::ivec2 size) {
+        m_Render.reset();
+        engine::SurfaceOptions options;
+        options.size = size;
+        options.vsync = false;
+        m_Render = std::make_unique<engine::RenderSystem>(GetEngine(), options);
+        ASSERT_TRUE(m_Render->HasGpu()) << "no offscreen GL context";
+    }
+
+    static std::function<void(Object&)> Animate(std::function<void(engine::Animator&)> set) {
+        return [set](Object& o) { set(*o.GetComponent<engine::Animator>()); };
+    }
+    static std::function<void(Object&)> Observe(std::function<void(Observer&)> set) {
+        return [set](Object& o) { set(*o.GetComponent<Observer>()); };
+    }
+    static std::function<void(Object&)> IdlePose(float pose) {
+        return Animate([pose](engine::Animator& a) { a.SetFloat("Pose", pose); });
+    }
+    /// An anomaly of the look or the body on an evacuee standing in the relaxed idle.
+    static std::function<void(Object&)> Anomaly(std::function<void(Observer&)> set) {
+        return [set](Object& o) {
+            o.GetComponent<engine::Animator>()->SetFloat("Pose", 0.0f);
+            set(*o.GetComponent<Observer>());
+        };
+    }
+
+    static std::vector<Figure> Lineup() {
+        using A = engine::Animator;
+        return {
+            {"idle", EvacueeTemplate(), IdlePose(0)},
+            {"arms crossed", EvacueeTemplate(), IdlePose(1)},
+            {"hands behind", EvacueeTemplate(), IdlePose(2)},
+            {"walk", EvacueeTemplate(), Animate([](A& a) { a.SetFloat("Speed", 1.0f); })},
+            {"run", EvacueeTemplate(), Animate([](A& a) { a.SetFloat("Speed", 2.0f); })},
+            {"hands up", EvacueeTemplate(), Animate([](A& a) { a.SetTrigger("Marked"); })},
+            {"sit", EvacueeTemplate(), Observe([](Observer& o) { o.SetAbnormalAnimation(AbnormalType::坐在地上); })},
+            {"dance", EvacueeTemplate(), Observe([](Observer& o) { o.SetAbnormalAnimation(AbnormalType::跳舞); })},
+            {"kowtow", EvacueeTemplate(), Observe([](Observer& o) { o.SetAbnormalAnimation(AbnormalType::磕头); })},
+            {"fall forward", EvacueeTemplate(), Animate([](A& a) {
+                 a.SetBool("Front", true);
+                 a.SetBool("Death", true);
+             }),
+             2.0f},
+            {"fall backward", EvacueeTemplate(), Animate([](A& a) { a.SetBool("Death", true); }), 2.0f},
+            {"twisted", EvacueeTemplate(), Anomaly([](Observer& o) { o.SetAbnormalDistortion(); })},
+            {"blank face", EvacueeTemplate(), Anomaly([](Observer& o) { o.SetAbnormalApp(AbnormalType::脸上有东西); })},
+            {"wrapped head", EvacueeTemplate(), Anomaly([](Observer& o) { o.SetAbnormalApp(AbnormalType::头被包住); })},
+            {"blue clothes", EvacueeTemplate(), Anomaly([](Observer& o) { o.SetAbnormalApp(AbnormalType::蓝色衣服); })},
+            {"head shaker", HeadShakerTemplate(), IdlePose(0)},
+            {"mysterious", MysteriousPersonTemplate(), IdlePose(0)},
+            {"guard", GuardTemplate(), [](Object&) {}},
+            {"guard marked", GuardTemplate(), Animate([](A& a) { a.SetTrigger("Marked"); })},
+        };
+    }
+    static constexpr float kSpacing = 1.15f;
+    /// Where each figure of the lineup stands along X, the row centred on the origin.
+    static std::vector<float> SlotsX(const std::vector<Figure>& lineup) {
+        float total = 0.0f;
+        for (const Figure& f : lineup) total += f.slots;
+        std::vector<float> xs;
+        float at = -0.5f * total * kSpacing;
+        for (const Figure& f : lineup) {
+            xs.push_back(at + 0.5f * f.slots * kSpacing);
+            at += f.slots * kSpacing;
+        }
+        return xs;
+    }
+
+    /// Ground, the yard's two floodlights and a faint moon for the night; a sun for the bright look.
+    void BuildStage() {
+        Object* ground = Create("Ground");
+        auto* renderer = ground->AddComponent<engine::MeshRenderer>();
+        renderer->SetMesh(engine::Primitives::Plane({60.0f, 120.0f}));
+        renderer->GetMaterial().SetColor("_BaseColor", {0.30f, 0.29f, 0.27f, 1.0f});
+        for (float x : {-9.0f, 9.0f}) {
+            Object* o = Create("Floodlight");
+            o->GetTransform().SetPosition({x, 9.0f, -7.0f});
+            o->GetTransform().LookAt({x * 0.55f, 0.0f, 0.5f});
+            auto* light = o->AddComponent<engine::Light>();
+            light->SetType(engine::LightType::Spot);
+            light->SetColor({1.0f, 0.88f, 0.68f});
+            light->SetIntensity(2.2f);
+            light->SetRange(32.0f);
+            light->SetSpotAngle(90.0f);
+            light->SetInnerSpotAngle(55.0f);
+            m_Night.push_back(o);
+        }
+        Object* moon = Create("Moon");
+        moon->GetTransform().SetEulerAngles({40.0f, 30.0f, 0.0f});
+        auto* moonLight = moon->AddComponent<engine::Light>();
+        moonLight->SetType(engine::LightType::Directional);
+        moonLight->SetColor({0.55f, 0.62f, 0.85f});
+        moonLight->SetIntensity(0.10f);
+        m_Night.push_back(moon);
+        Object* sun = Create("Sun");
+        sun->GetTransform().SetEulerAngles({35.0f, 25.0f, 0.0f});
+        auto* sunLight = sun->AddComponent<engine::Light>();
+        sunLight->SetType(engine::LightType::Directional);
+        sunLight->SetIntensity(1.1f);
+        m_Bright.push_back(sun);
+    }
+
+    void SetLighting(bool bright) {
+        for (Object* o : m_Night) o->SetActive(!bright);
+        for (Object* o : m_Bright) o->SetActive(bright);
+        engine::RenderSettings& env = engine::RenderSettings::Of(ActiveScene());
+        env.ambient = {};
+        if (bright) {
+            env.ambient.sky = {0.45f, 0.47f, 0.52f};
+            env.ambient.ground = {0.25f, 0.24f, 0.22f};
+        }
+        env.fog.mode = bright ? engine::FogMode::Off : engine::FogMode::Exponential;
+        env.fog.density = 0.006f;
+    }
+
+    void NightVision(bool on) {
+        for (const auto& object : ActiveScene().Objects())
+            if (auto* actor = object->GetComponent<Actor>()) actor->SetNightVision(on);
+    }
+
+    engine::Camera* PlaceCamera(const glm::vec3& position, const glm::vec3& target, float fieldOfView) {
+        Object* o = Create("Camera");
+        o->SetTag(engine::Camera::kMainCameraTag);
+        o->GetTransform().SetPosition(position);
+        o->GetTransform().LookAt(target);
+        auto* camera = o->AddComponent<engine::Camera>();
+        camera->SetFieldOfView(fieldOfView);
+        camera->SetClearFlags(engine::CameraClear::Skybox);
+        return camera;
+    }
+
+    Frame Render() {
+        Step();
+        Frame frame;
+        EXPECT_TRUE(m_Render->GetRenderer()->ReadPixels(frame.rgba, frame.size));
+        return frame;
+    }
+
+    /// Spawns the lineup facing the camera at -Z, turned a little to show the falls' direction.
+    std::vector<Object*> SpawnLineup() {
+        const std::vector<Figure> lineup = Lineup();
+        const std::vector<float> xs = SlotsX(lineup);
+        std::vector<Object*> figures;
+        for (std::size_t i = 0; i < lineup.size(); ++i) {
+            Object* figure = Spawn(lineup[i].source, {xs[i], 0.0f, 0.0f}, 215.0f);
+            lineup[i].pose(*figure);
+            figures.push_back(figure);
+        }
+        // Long enough for every cross-fade and the falls; the kowtow is bowed down.
+        Simulate(1.3);
+        return figures;
+    }
+
+    /// Pixels of `frame` in figure `i`'s slot (its column, the whole height) that differ from the
+    /// same view without figures.
+    int FigurePixels(const Frame& frame, const Frame& empty, const engine::Camera& camera, float x, float slots,
+                     int threshold = 36) const {
+        const float left = camera.WorldToScreenPoint({x - 0.48f * slots * kSpacing, 0.5f, 0.0f}).x;
+        const float right = camera.WorldToScreenPoint({x + 0.48f * slots * kSpacing, 0.5f, 0.0f}).x;
+        int count = 0;
+        for (int y = 0; y < frame.size.y; ++y)
+            for (int px = std::max(0, static_cast<int>(left)); px < std::min(frame.size.x, static_cast<int>(right));
+                 ++px)
+                count += Frame::Difference(frame.At(px, y), empty.At(px, y)) > threshold;
+        return count;
+    }
+
+    /// Mean brightness (0..255) of the pixels where `reference` differs from `empty`.
+    static float FigureBrightness(const Frame& frame, const Frame& reference, const Frame& empty) {
+        double sum = 0.0;
+        int count = 0;
+        for (int y = 0; y < frame.size.y; ++y)
+            for (int x = 0; x < frame.size.x; ++x) {
+                if (Frame::Difference(reference.At(x, y), empty.At(x, y)) <= 36) continue;
+                const glm::u8vec4 p = frame.At(x, y);
+                sum += (p.r + p.g + p.b) / 3.0;
+                ++count;
+            }
+        return count ? static_cast<float>(sum / count) : 0.0f;
+    }
+
+    static void Save(const std::filesystem::path& file, const std::vector<const Frame*>& rows) {
+        Frame sheet;
+        sheet.size = {rows.front()->size.x, 0};
+        for (const Frame* row : rows) {
+            sheet.size.y += row->size.y;
+            sheet.rgba.insert(sheet.rgba.end(), row->rgba.begin(), row->rgba.end());
+        }
+        std::string error;
+        EXPECT_TRUE(engine::Screenshot::WritePng(file, sheet.rgba, sheet.size, error)) << error;
+        std::printf("kit picture: %s\n", file.string().c_str());
+    }
+
+    /// A band of `frame`: rows [top, top + height), columns [left, left + width).
+    static Frame Crop(const Frame& frame, int left, int top, int width, int height) {
+        Frame out;
+        out.size = {width, height};
+        for (int y = top; y < top + height; ++y) {
+            const auto begin = frame.rgba.begin() + (static_cast<std::ptrdiff_t>(y) * frame.size.x + left) * 4;
+            out.rgba.insert(out.rgba.end(), begin, begin + static_cast<std::ptrdiff_t>(width) * 4);
+        }
+        return out;
+    }
+
+    std::unique_ptr<engine::RenderSystem> m_Render;
+    std::vector<Object*> m_Night;
+    std::vector<Object*> m_Bright;
+};
+
+TEST_F(KitPictureTest, EveryPoseAndVariantShowsAtNightWithNightVisionAndInBrightLight) {
+    StartRenderer({1920, 400});
+    BuildStage();
+    engine::Camera* camera = PlaceCamera({0.0f, 3.4f, -19.0f}, {0.0f, 0.9f, 0.0f}, 15.5f);
+    SetLighting(false);
+    const Frame emptyNight = Render();
+    SetLighting(true);
+    const Frame emptyBright = Render();
+
+    const std::vector<Object*> figures = SpawnLineup();
+    SetLighting(false);
+    const Frame night = Render();
+    NightVision(true);
+    const Frame glow = Render();
+    NightVision(false);
+    SetLighting(true);
+    const Frame bright = Render();
+    std::filesystem::create_directories(kArtifacts);
+    Save(kArtifacts / "kit_poses.png", {&night, &glow, &bright});
+    for (const std::string& e : m_Render->GetRenderer()->ShaderErrors()) ADD_FAILURE() << e;
+
+    const std::vector<Figure> lineup = Lineup();
+    const std::vector<float> xs = SlotsX(lineup);
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        SCOPED_TRACE(lineup[i].label);
+        const int lit = FigurePixels(bright, emptyBright, *camera, xs[i], lineup[i].slots);
+        const int glowing = FigurePixels(glow, emptyNight, *camera, xs[i], lineup[i].slots);
+        std::printf("%-14s lit %5d px, glowing %5d px\n", lineup[i].label, lit, glowing);
+        EXPECT_GT(lit, 1200) << "the figure shows in light";
+        EXPECT_GT(glowing, 1200) << "the figure glows in night vision";
+    }
+    const float nightLevel = FigureBrightness(night, bright, emptyBright);
+    const float glowLevel = FigureBrightness(glow, bright, emptyBright);
+    EXPECT_GT(glowLevel, nightLevel + 25.0f) << "night vision lifts the people out of the dark";
+}
+
+TEST_F(KitPictureTest, FromTheTowerThroughTheScopeEveryFigureIsSeen) {
+    StartRenderer({1280, 720});
+    BuildStage();
+    // 50 m away and 10 m up, a 30 degree field of view: the zoomed scope.
+    engine::Camera* camera = PlaceCamera({0.0f, 10.0f, -49.0f}, {0.0f, 0.9f, 0.0f}, 30.0f);
+    SetLighting(false);
+    const Frame emptyNight = Render();
+    SetLighting(true);
+    const Frame emptyBright = Render();
+
+    const std::vector<Object*> figures = SpawnLineup();
+    SetLighting(false);
+    const Frame night = Render();
+    NightVision(true);
+    const Frame glow = Render();
+    NightVision(false);
+    SetLighting(true);
+    const Frame bright = Render();
+    std::filesystem::create_directories(kArtifacts);
+    Save(kArtifacts / "kit_distance.png", {&night, &glow, &bright});
+    // The same three at the size a player sees them, without the empty yard around.
+    const std::vector<Figure> lineup = Lineup();
+    const std::vector<float> xs = SlotsX(lineup);
+    const glm::vec3 left = camera->WorldToScreenPoint({xs.front() - 1.0f, 0.0f, 0.0f});
+    const glm::vec3 top = camera->WorldToScreenPoint({0.0f, 2.6f, 0.0f});
+    const int x0 = std::max(0, static_cast<int>(left.x));
+    const int y0 = std::max(0, static_cast<int>(top.y));
+    const int width = std::min(1280 - x0, 2 * (640 - x0));
+    const Frame crops[3] = {Crop(night, x0, y0, width, 90), Crop(glow, x0, y0, width, 90),
+                            Crop(bright, x0, y0, width, 90)};
+    Save(kArtifacts / "kit_distance_crop.png", {&crops[0], &crops[1], &crops[2]});
+
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        SCOPED_TRACE(lineup[i].label);
+        const int lit = FigurePixels(bright, emptyBright, *camera, xs[i], lineup[i].slots);
+        const int glowing = FigurePixels(glow, emptyNight, *camera, xs[i], lineup[i].slots);
+        std::printf("%-14s lit %4d px, glowing %4d px\n", lineup[i].label, lit, glowing);
+        EXPECT_GT(lit, 60) << "dozens of pixels even lying down";
+        EXPECT_GT(glowing, 60);
+    }
+}
+
+TEST_F(KitPictureTest, ACrowdOf150EvacueesDrawsInAFewInstancedBatches) {
+    StartRenderer({640, 360});
+    BuildStage();
+    SetLighting(true);
+    PlaceCamera({0.0f, 14.0f, -22.0f}, {0.0f, 0.0f, 6.0f}, 50.0f);
+    for (int i = 0; i < 150; ++i)
+        Spawn(EvacueeTemplate(), {-8.4f + 1.2f * static_cast<float>(i % 15), 0.0f, 1.2f * static_cast<float>(i / 15)},
+              180.0f);
+    Simulate(0.5);
+    Render();
+    const engine::FrameStats sunlit = m_Render->Stats();
+    SetLighting(false);
+    Render();
+    const engine::FrameStats floodlit = m_Render->Stats();
+    std::printf(
+        "150 evacuees: sunlit %d draw calls, %d batches, %d instances, %lld triangles; floodlit %d draw calls, %d "
+        "batches\n",
+        sunlit.drawCalls, sunlit.batches, sunlit.instances, static_cast<long long>(sunlit.triangles),
+        floodlit.drawCalls, floodlit.batches);
+    RecordProperty("drawCalls", sunlit.drawCalls);
+    RecordProperty("floodlitDrawCalls", floodlit.drawCalls);
+    EXPECT_GE(sunlit.instances, 150 * 19) << "every part of every evacuee is drawn";
+    // One batch per distinct part mesh (and the ground) when every evacuee sees the same light.
+    EXPECT_LE(sunlit.batches, 16);
+}
+
+}  // namespace
+}  // namespace testing_support
