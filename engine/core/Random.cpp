@@ -31,6 +31,12 @@ void Random::InitState(std::uint64_t seed) {
     if ((g_State[0] | g_State[1] | g_State[2] | g_State[3]) == 0) g_State[0] = 1;
 }
 
+Random::State Random::GetState() { return {{g_State[0], g_State[1], g_State[2], g_State[3]}}; }
+
+void Random::SetState(const State& state) {
+    for (int i = 0; i < 4; ++i) g_State[i] = state.words[i];
+}
+
 std::uint32_t Random::NextU32() {
     const std::uint32_t result = Rotl(g_State[1] * 5, 7) * 9;
     const std::uint32_t t = g_State[1] << 9;

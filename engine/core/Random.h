@@ -11,6 +11,13 @@ namespace engine {
 class Random {
 public:
     static void InitState(std::uint64_t seed);
+    /// The whole generator state, so content can be laid out with a seed of its own without
+    /// disturbing the game's sequence: save, InitState(contentSeed), build, restore.
+    struct State {
+        std::uint32_t words[4];
+    };
+    static State GetState();
+    static void SetState(const State& state);
     static std::uint32_t NextU32();
     /// Uniform in [0, 1], both ends included.
     static float Value();

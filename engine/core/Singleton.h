@@ -34,6 +34,18 @@ public:
     /// True when an instance is cached and alive; never creates one.
     static bool HasInstance() { return s_Instance.Get() != nullptr; }
 
+    /// The instance if one exists (cached or found in the loaded scenes), never creating one:
+    /// for clean-up paths that must not conjure a manager while a scene is torn down.
+    static T* FindInstance() {
+        T* cached = s_Instance.Get();
+        if (cached && !cached->IsDestroying() && !cached->GetObject().IsDestroying()) return cached;
+        Engine* engine = Engine::Current();
+        if (!engine) return nullptr;
+        cached = engine->Scenes().template FindObjectOfType<T>();
+        if (cached) s_Instance = cached;
+        return cached;
+    }
+
 private:
     static inline Ref<T> s_Instance;
 };

@@ -1,0 +1,31 @@
+#include "actors/Actor.h"
+
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/GameManager.h"
+#include "player/Player.h"
+
+void Actor::Awake() { Init(); }
+
+void Actor::Init() {
+    materials.clear();
+    materials1.clear();
+    if (engine::MeshRenderer* r = m_Renderer.Get()) materials.push_back(&r->GetMaterial());
+    hasRender1 = static_cast<bool>(m_Renderer1);
+    if (engine::MeshRenderer* r = m_Renderer1.Get()) materials1.push_back(&r->GetMaterial());
+    SetNightVision(false);
+}
+
+void Actor::SetNightVision(bool isOpen) {
+    for (engine::Material* m : materials) m->SetKeyword("_EMISSION", isOpen);
+    if (hasRender1)
+        for (engine::Material* m : materials1) m->SetKeyword("_EMISSION", isOpen);
+}
+
+void Actor::OnEnable() {
+    // People switched on during night vision glow at once. Read through the controller, which may
+    // not be there while a template is being previewed outside the game scene.
+    const GameManager* manager = GameManager::FindInstance();
+    const Player* player = manager ? manager->player.Get() : nullptr;
+    if (player) SetNightVision(player->IsNightVision());
+}

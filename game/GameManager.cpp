@@ -1,0 +1,417 @@
+#include "game/GameManager.h"
+
+#include "actors/Guard.h"
+#include "actors/Observer.h"
+#include "audio/AudioManager.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RendererData.h"
+#include "engine/render/TextMesh.h"
+#include "game/Abnormal.h"
+#include "game/GameData.h"
+#include "host/SendToAndroid.h"
+#include "player/Player.h"
+#include "ui/ControllerPanel.h"
+#include "ui/FailPanel.h"
+#include "ui/UIManager.h"
+#include "ui/WinPanel.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+template <typename T>
+bool Contains(const std::vector<engine::Ref<T>>& list, const T* item) {
+    return std::any_of(list.begin(), list.end(), [item](const auto& r) { return r.Get() == item; });
+}
+
+void SetText(const engine::Ref<engine::TextMesh>& text, std::string value) {
+    if (engine::TextMesh* t = text.Get()) t->SetText(std::move(value));
+}
+
+/// The first feature whose name contains `part`, switched on or off.
+void SetFeatureActive(engine::RendererData* data, std::string_view part, bool active) {
+    if (!data) return;
+    for (const auto& feature : data->Features())
+        if (feature->Name().find(part) != std::string::npos) {
+            feature->SetActive(active);
+            return;
+        }
+}
+
+ControllerPanel* Hud() {
+    UIManager* ui = UIManager::Instance();
+    return ui ? ui->ControllerPanel.Get() : nullptr;
+}
+
+void ShowFailPanel() {
+    if (FailPanel* panel = UIManager::Instance()->FailPanel.Get()) panel->SetActive(true);
+}
+
+}  // namespace
+
+::Abnormal* GameManager::Abnormal() const { return m_Abnormal.Get(); }
+
+void GameManager::SetAbnormal(::Abnormal* abnormal) {
+    if (::Abnormal* current = m_Abnormal.Get()) current->ResetAbnormal();
+    m_Abnormal = abnormal;
+    if (abnormal) abnormal->SetAbnormal();
+}
+
+void GameManager::SetEvacNight(int value) {
+    m_EvacNight = value;
+    SetText(evacNightText, std::to_string(value));
+}
+
+void GameManager::SetFindAbnormal(int value) {
+    m_FindAbnormal = value;
+    SetText(findAbnormalText, std::to_string(value));
+}
+
+void GameManager::SetGuardDamage(int value) {
+    m_GuardDamage = value;
+    SetText(guardDamageText, std::to_string(value) + "/3");
+}
+
+void GameManager::SetGameTime(float value) {
+    m_GameTime = value;
+    if (ControllerPanel* hud = Hud()) hud->SetGameTime(value);
+}
+
+void GameManager::Start() { Init(); }
+
+void GameManager::Init() {
+    defAngle.resize(std::max(defAngle.size(), lightRoot.size()));
+    for (std::size_t i = 0; i < lightRoot.size(); ++i)
+        if (engine::Object* light = lightRoot[i].Get()) defAngle[i] = light->GetTransform().LocalEulerAngles();
+    SetEvacNight(0);
+    SetGuardDamage(0);
+    SetFindAbnormal(0);
+    appearAbnormal.clear();
+    CreateCharacter();
+    SetAbnormal();
+    if (passRenderers.size() >= 2) {
+        if (engine::MeshRenderer* r = passRenderers[0].Get()) correctCol = r->GetMaterial().GetColor("_EmissionColor");
+        if (engine::MeshRenderer* r = passRenderers[1].Get()) errorCol = r->GetMaterial().GetColor("_EmissionColor");
+    }
+}
+
+void GameManager::Update() {
+    if (!IsPause) SetGameTime(m_GameTime + engine::Time::DeltaTime());
+}
+
+void GameManager::SpawnPoints(std::vector<engine::Object*>& out) const {
+    for (const auto& ref : spawnTrans)
+        if (engine::Object* o = ref.Get()) out.push_back(o);
+    if (!out.empty()) return;
+    // Without spawn points, this object and all of its descendants, its own first.
+    std::vector<engine::Object*> stack{&GetObject()};
+    while (!stack.empty()) {
+        engine::Object* o = stack.back();
+        stack.pop_back();
+        out.push_back(o);
+        const auto& children = o->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+}
+
+int GameManager::DrawSpawnIndex(std::vector<bool>& used, std::size_t count) {
+    if (count == 0) return -1;
+    if (std::all_of(used.begin(), used.end(), [](bool u) { return u; })) {
+        // More evacuees than points would make the draw below spin for ever; share the points
+        // out again instead and say so once.
+        if (!m_SpawnShortageLogged) {
+            engine::Log::Warning("GameManager '{}': {} evacuees but only {} spawn points; points are shared",
+                                 GetObject().Name(), characterCount, count);
+            m_SpawnShortageLogged = true;
+        }
+        std::fill(used.begin(), used.end(), false);
+    }
+    int index;
+    do {
+        index = engine::Random::Range(0, static_cast<int>(count));
+    } while (used[static_cast<std::size_t>(index)]);
+    used[static_cast<std::size_t>(index)] = true;
+    return index;
+}
+
+void GameManager::CreateCharacter() {
+    std::vector<engine::Object*> points;
+    SpawnPoints(points);
+    if (!charPre || points.empty()) return;
+    std::vector<bool> used(points.size(), false);
+    for (int i = 0; i < characterCount; ++i) {
+        const int index = DrawSpawnIndex(used, points.size());
+        const glm::vec3 base = points[static_cast<std::size_t>(index)]->GetTransform().Position();
+        const float dx = engine::Random::Range(-0.5f, 0.5f);
+        const float dz = engine::Random::Range(-0.5f, 0.5f);
+        const float yaw = engine::Random::Range(0.0f, 360.0f);
+        engine::Object* person = engine::Instantiate(charPre, base + glm::vec3(dx, 0.0f, dz), engine::Transform::Euler({0.0f, yaw, 0.0f}));
+        if (!person) continue;
+        auto* observer = person->GetComponent<Observer>();
+        if (!observer) continue;
+        if (GameData::GameMode == GameMode::HardCorde && !hardCol.empty()) {
+            observer->SetClothingCol(hardCol[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(hardCol.size())))]);
+            person->GetTransform().SetLocalScale(glm::vec3(engine::Random::Range(0.8f, 1.2f)));
+        }
+        observers.push_back(observer);
+    }
+}
+
+void GameManager::ResetGuardStatus() {
+    for (const auto& ref : guards)
+        if (Guard* g = ref.Get()) {
+            g->GetObject().SetActive(true);
+            g->ResetStatus();
+        }
+}
+
+void GameManager::SetCharacterPos() {
+    std::vector<engine::Object*> points;
+    SpawnPoints(points);
+    if (points.empty()) return;
+    std::vector<bool> used(points.size(), false);
+    for (const auto& ref : observers) {
+        Observer* o = ref.Get();
+        if (!o) continue;
+        const int index = DrawSpawnIndex(used, points.size());
+        o->GetObject().SetActive(true);
+        if (GameData::GameMode == GameMode::HardCorde && !hardCol.empty())
+            o->SetClothingCol(hardCol[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(hardCol.size())))]);
+        const glm::vec3 base = points[static_cast<std::size_t>(index)]->GetTransform().Position();
+        const float dx = engine::Random::Range(-0.5f, 0.5f);
+        const float dz = engine::Random::Range(-0.5f, 0.5f);
+        const float yaw = engine::Random::Range(0.0f, 360.0f);
+        o->ResetStatus(base + glm::vec3(dx, 0.0f, dz), glm::vec3(0.0f, yaw, 0.0f));
+    }
+}
+
+void GameManager::SetAbnormal() {
+    ResetGuardStatus();
+    SetCharacterPos();
+    const float r = engine::Random::Range(0.0f, 1.0f);
+    if (r > kAbnormalChance || abnormals.empty()) {
+        SetAbnormal(nullptr);
+        engine::Log::Info("Night set up: clean");
+        return;
+    }
+    // Every set-up shown since the last clearing: start the round again rather than draw forever.
+    if (appearAbnormal.size() >= abnormals.size()) appearAbnormal.clear();
+    int k;
+    do {
+        k = engine::Random::Range(0, static_cast<int>(abnormals.size()));
+    } while (std::find(appearAbnormal.begin(), appearAbnormal.end(), k) != appearAbnormal.end());
+    appearAbnormal.push_back(k);
+    ::Abnormal* chosen = abnormals[static_cast<std::size_t>(k)].Get();
+    SetAbnormal(chosen);
+    engine::Log::Info("Night set up: anomaly {} (kind {})", chosen ? chosen->GetObject().Name() : std::string("missing"),
+                      chosen ? static_cast<int>(chosen->AbnormalType) : -1);
+}
+
+void GameManager::ComeBack(bool isPass) {
+    IsPass = isPass;
+    comeBackCount = 0;
+    reachTargetCount = 0;
+    const glm::vec3 target = backTrans ? backTrans->GetTransform().Position() : glm::vec3(0.0f);
+    for (const auto& ref : observers)
+        if (Observer* o = ref.Get(); o && o->GetObject().ActiveInHierarchy() && o->ComeBack(target, isPass)) ++comeBackCount;
+    for (const auto& ref : abnormalObservers)
+        if (Observer* o = ref.Get(); o && o->GetObject().ActiveInHierarchy() && o->ComeBack(target, isPass)) ++comeBackCount;
+}
+
+void GameManager::ObserverToTarget() {
+    ++reachTargetCount;
+    if (reachTargetCount != comeBackCount) return;
+    AudioManager::Instance()->StopSound("Alarm");
+    CheckAbnormal();
+}
+
+void GameManager::SetLamps(bool on, const glm::vec4& colour) {
+    for (const auto& ref : passRenderers)
+        if (engine::MeshRenderer* r = ref.Get()) {
+            engine::Material& m = r->GetMaterial();
+            m.SetKeyword("_EMISSION", on);
+            if (on) m.SetColor("_EmissionColor", colour);
+        }
+}
+
+void GameManager::ScheduleNextNight() {
+    engine::Ref<GameManager> self = this;
+    GameData::DelayEvent(kNextNightDelay, [self] {
+        if (GameManager* g = self.Get()) g->NextAbnormal();
+    });
+}
+
+void GameManager::CheckAbnormal() {
+    const char* verdict = nullptr;
+    if (IsPass) {
+        if (m_Abnormal) {
+            engine::Log::Info("Night judged: passed over an anomaly, run failed");
+            Fail();
+            return;
+        }
+        SetEvacNight(m_EvacNight + 1);
+        verdict = "clean night passed";
+    } else if (player && player->MarkCorrect) {
+        SetEvacNight(m_EvacNight + 1);
+        SetFindAbnormal(m_FindAbnormal + 1);
+        verdict = "anomaly found";
+    } else if (m_GuardDamage < kGuardDamageLimit) {
+        SetEvacNight(m_EvacNight + 1);
+        SetGuardDamage(m_GuardDamage + 1);
+        verdict = "wrong mark absorbed by the guards";
+    } else {
+        engine::Log::Info("Night judged: wrong mark with the guards at their limit, run failed");
+        AudioManager::Instance()->PlaySound("GunFire");
+        Fail();
+        return;
+    }
+    engine::Log::Info("Night judged: {}; nights {}, found {}, guard damage {}/3", verdict, m_EvacNight, m_FindAbnormal, m_GuardDamage);
+    SetLamps(true, correctCol);
+    if (m_EvacNight >= kNightsToWin) Win();
+    ScheduleNextNight();
+}
+
+void GameManager::Win() {
+    IsPause = true;
+    const char* key = GameData::GameMode == GameMode::HardCorde ? "HardBest" : "NormalBest";
+    const int record = engine::Prefs::GetInt(key, -1);
+    if (record <= 0 || m_GameTime < static_cast<float>(record)) engine::Prefs::SetInt(key, static_cast<int>(m_GameTime));
+    engine::Log::Info("Run won in {:.1f} s", m_GameTime);
+    if (WinPanel* panel = UIManager::Instance()->WinPanel.Get()) panel->SetActive(true);
+    SendToAndroid::Instance().SendToAndroidWithItemInfo(SendToAndroid::Instance().MissionFailScene);
+}
+
+void GameManager::Fail() {
+    SetEvacNight(0);
+    SetGuardDamage(0);
+    IsPause = true;
+    appearAbnormal.clear();
+    if (player) player->CameraShark();
+    SetLamps(true, errorCol);
+    GameData::DelayEvent(kFailPanelDelay, [] {
+        ShowFailPanel();
+        SendToAndroid::Instance().SendToAndroidWithItemInfo(SendToAndroid::Instance().MissionFailScene);
+    });
+}
+
+void GameManager::Explosion() {
+    if (ControllerPanel* hud = Hud()) hud->SetActive(false);
+    IsPause = true;
+    engine::Log::Info("Explosion: the run ends");
+    engine::Light* light = Light.Get();
+    if (!light) {
+        ShowFailPanel();
+        return;
+    }
+    engine::Ref<engine::Light> lightRef = light;
+    engine::Tweens::To([lightRef] { return lightRef ? lightRef->Intensity() : 0.0f; },
+                       [lightRef](float v) {
+                           if (lightRef) lightRef->SetIntensity(v);
+                       },
+                       12.0f, 2.0f)
+        .SetEase(engine::Ease::InQuad)
+        .SetTarget(&light->GetObject())
+        .OnComplete([lightRef] {
+            ShowFailPanel();
+            if (!lightRef) return;
+            engine::Tweens::To([lightRef] { return lightRef ? lightRef->Intensity() : 0.0f; },
+                               [lightRef](float v) {
+                                   if (lightRef) lightRef->SetIntensity(v);
+                               },
+                               0.28f, 5.0f)
+                .SetEase(engine::Ease::Linear)
+                .SetDelay(2.0f)
+                .SetTarget(&lightRef->GetObject());
+        });
+}
+
+void GameManager::NextAbnormal() {
+    SetLamps(false, {});
+    ResetLight();
+    SetAbnormal();
+    if (player) player->ResetStatus();
+}
+
+void GameManager::Restart() {
+    IsPause = false;
+    if (player) player->ChargeBattery();
+    SetGameTime(0.0f);
+    NextAbnormal();
+}
+
+void GameManager::LightLookAtTarget(const glm::vec3& target) {
+    for (std::size_t i = 0; i < lightRoot.size(); ++i) {
+        if (i < lightAnimator.size())
+            if (engine::Animator* a = lightAnimator[i].Get()) a->SetEnabled(false);
+        if (engine::Object* light = lightRoot[i].Get()) light->GetTransform().LookAt(target);
+    }
+}
+
+void GameManager::ResetLight() {
+    for (std::size_t i = 0; i < lightRoot.size(); ++i) {
+        if (i < lightAnimator.size())
+            if (engine::Animator* a = lightAnimator[i].Get()) a->SetEnabled(true);
+        if (engine::Object* light = lightRoot[i].Get(); light && i < defAngle.size()) light->GetTransform().SetLocalEulerAngles(defAngle[i]);
+    }
+}
+
+void GameManager::SetNightVision(bool isOpen) {
+    for (const auto& ref : guards)
+        if (Guard* g = ref.Get()) g->SetNightVision(isOpen);
+    for (const auto& ref : observers)
+        if (Observer* o = ref.Get(); o && o->GetObject().ActiveInHierarchy()) o->SetNightVision(isOpen);
+    for (const auto& ref : abnormalObservers)
+        if (Observer* o = ref.Get()) o->SetNightVision(isOpen);
+}
+
+void GameManager::SpeedUp() { engine::Time::SetTimeScale(kSpeedUpScale); }
+void GameManager::ResumeSpeed() { engine::Time::SetTimeScale(1.0f); }
+
+void GameManager::AddAbnormalOb(Observer* observer) {
+    if (!observer || Contains(abnormalObservers, observer)) return;
+    if (GameData::GameMode == GameMode::HardCorde && !hardCol.empty())
+        observer->SetClothingCol(hardCol[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(hardCol.size())))]);
+    abnormalObservers.push_back(observer);
+}
+
+void GameManager::RemoveAbnormalOb(Observer* observer) {
+    std::erase_if(abnormalObservers, [observer](const auto& r) { return r.Get() == observer; });
+}
+
+void GameManager::AddAbnormalGuard(Guard* guard) {
+    if (guard && !Contains(abnormalGuards, guard)) abnormalGuards.push_back(guard);
+}
+
+void GameManager::RemoveAbnormalGuard(Guard* guard) {
+    std::erase_if(abnormalGuards, [guard](const auto& r) { return r.Get() == guard; });
+}
+
+Observer* GameManager::GetRandomObserver() {
+    if (observers.empty()) return nullptr;
+    return observers[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(observers.size())))].Get();
+}
+
+Guard* GameManager::GetRandomGuard() {
+    if (guards.empty()) return nullptr;
+    return guards[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(guards.size())))].Get();
+}
+
+void GameManager::OnDisable() {
+    if (AudioManager* audio = AudioManager::FindInstance()) {
+        audio->StopSound("Alarm");
+        audio->StopSound("Breathe");
+        audio->StopSound("SpeedUp");
+    }
+    SetFeatureActive(forwardRendererData.get(), "RenderMask", false);
+    SetFeatureActive(forwardRendererData.get(), "AirDistortion", false);
+}

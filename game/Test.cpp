@@ -1,0 +1,64 @@
+#include "game/Test.h"
+
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+
+#include <string>
+
+std::vector<glm::vec3> Test::RandomPoints(int count, float minDistance, float rangeX, float rangeZ) {
+    constexpr int kRedraws = 1000;
+    std::vector<glm::vec3> points;
+    points.reserve(static_cast<std::size_t>(std::max(0, count)));
+    for (int i = 0; i < count; ++i) {
+        glm::vec3 p(engine::Random::Range(-rangeX, rangeX), 0.0f, engine::Random::Range(-rangeZ, rangeZ));
+        auto crowded = [&](const glm::vec3& q) {
+            for (const glm::vec3& other : points)
+                if (glm::distance(other, q) < minDistance) return true;
+            return false;
+        };
+        // When the budget runs out the last draw stays, crowded or not.
+        for (int tries = 0; tries < kRedraws && crowded(p); ++tries)
+            p = glm::vec3(engine::Random::Range(-rangeX, rangeX), 0.0f, engine::Random::Range(-rangeZ, rangeZ));
+        points.push_back(p);
+    }
+    return points;
+}
+
+void Test::CreateRandomPoint() {
+    const std::vector<glm::vec3> points = RandomPoints(pointCount, minDis, ranageX, ranageZ);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        engine::Object* marker = pointPre ? engine::Instantiate(pointPre, &GetObject()) : GetScene().CreateObject("", &GetObject());
+        if (!marker) continue;
+        marker->SetName("Point_" + std::to_string(i));
+        marker->GetTransform().SetLocalPosition(points[i]);
+    }
+}
+
+void Test::CreateCharacter() {
+    std::vector<engine::Object*> points;
+    for (const auto& ref : spawnTrans)
+        if (engine::Object* o = ref.Get()) points.push_back(o);
+    if (points.empty()) {
+        std::vector<engine::Object*> stack{&GetObject()};
+        while (!stack.empty()) {
+            engine::Object* o = stack.back();
+            stack.pop_back();
+            points.push_back(o);
+            for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it) stack.push_back(*it);
+        }
+    }
+    if (!charPre) return;
+    std::vector<bool> used(points.size(), false);
+    const int count = std::min<int>(characterCount, static_cast<int>(points.size()));
+    for (int i = 0; i < count; ++i) {
+        int index;
+        do {
+            index = engine::Random::Range(0, static_cast<int>(points.size()));
+        } while (used[static_cast<std::size_t>(index)]);
+        used[static_cast<std::size_t>(index)] = true;
+        const glm::vec3 jitter(engine::Random::Range(-2.0f, 2.0f), 0.0f, engine::Random::Range(-2.0f, 2.0f));
+        engine::Instantiate(charPre, points[static_cast<std::size_t>(index)]->GetTransform().Position() + jitter,
+                            engine::Transform::Euler({0.0f, engine::Random::Range(0.0f, 360.0f), 0.0f}));
+    }
+}

@@ -1,0 +1,212 @@
+#include "player/Player.h"
+
+#include "actors/CanMark.h"
+#include "audio/AudioManager.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "game/GameData.h"
+#include "game/GameManager.h"
+#include "ui/ControllerPanel.h"
+#include "ui/GetBatteryPanel.h"
+#include "ui/UIManager.h"
+
+#include <cmath>
+
+ControllerPanel* Player::Hud() const {
+    UIManager* ui = UIManager::FindInstance();
+    return ui ? ui->ControllerPanel.Get() : nullptr;
+}
+
+engine::Camera* Player::MainCamera() const { return m_Camera.Get(); }
+
+void Player::Start() { m_Camera = engine::Camera::Main(); }
+
+void Player::SetIsZoom(bool v) {
+    m_IsZoom = v;
+    if (v) {
+        AudioManager::Instance()->PlaySound("Breathe", true);
+    } else {
+        AudioManager::Instance()->StopSound("Breathe");
+        if (engine::Animator* a = animator.Get()) a->GetObject().SetActive(true);
+    }
+    if (engine::Camera* camera = MainCamera()) {
+        engine::Ref<engine::Camera> cam = camera;
+        engine::Ref<Player> self = this;
+        engine::Tweens::To([cam] { return cam ? cam->FieldOfView() : 60.0f; },
+                           [cam](float fov) {
+                               if (cam) cam->SetFieldOfView(fov);
+                           },
+                           v ? kZoomedFov : maxFov, kZoomSeconds)
+            .SetTarget(&camera->GetObject())
+            .OnUpdate([cam, self] {
+                if (!cam || !self) return;
+                if (ControllerPanel* hud = self->Hud()) hud->SetZoomBarValue(cam->FieldOfView());
+            })
+            .OnComplete([self] {
+                if (self && self->m_IsZoom)
+                    if (engine::Animator* a = self->animator.Get()) a->GetObject().SetActive(false);
+            });
+    }
+    if (ControllerPanel* hud = Hud()) {
+        hud->SetZoomMask(v);
+        hud->SetZoomHL(v);
+        hud->SetNightVisionBtn(v);
+        hud->SetMarkBtn(v && !ComeBack);
+        hud->SetPassBtn(!v && !ComeBack);
+    }
+    if (m_IsNightVision) SetIsNightVision(false);
+}
+
+void Player::SetIsNightVision(bool v) {
+    m_IsNightVision = v;
+    AudioManager::Instance()->PlaySound(v ? "OpenScan" : "CloseScan");
+    if (ControllerPanel* hud = Hud()) hud->SetNightVisionHL(v);
+    GameManager::Instance()->SetNightVision(v);
+}
+
+void Player::SetIsSpeedUp(bool v) {
+    m_IsSpeedUp = v;
+    if (ControllerPanel* hud = Hud()) hud->SetSpeedUpHL(v);
+    if (v) {
+        AudioManager::Instance()->PlaySound("SpeedUp", true);
+        GameManager::Instance()->SpeedUp();
+    } else {
+        AudioManager::Instance()->StopSound("SpeedUp");
+        GameManager::Instance()->ResumeSpeed();
+    }
+}
+
+void Player::SetNightVisionTime(float t) {
+    m_NightVisionTime = t;
+    if (ControllerPanel* hud = Hud()) hud->SetNightVisionTime(t, MaxNightVisionTime);
+}
+
+void Player::ChargeBattery() { SetNightVisionTime(MaxNightVisionTime); }
+
+void Player::CameraShark() {
+    engine::Camera* camera = MainCamera();
+    if (!camera) return;
+    engine::Tweens::ShakePosition(camera->GetTransform(), 1.5f, glm::vec3(0.5f), 10, 90.0f, true);
+    engine::Tweens::ShakeRotation(camera->GetTransform(), 1.5f, glm::vec3(5.0f), 10, 90.0f, true);
+}
+
+void Player::SetCameraFov(float fov) {
+    if (engine::Camera* camera = MainCamera()) camera->SetFieldOfView(fov);
+}
+
+void Player::ResetStatus() {
+    ComeBack = false;
+    if (ControllerPanel* hud = Hud()) {
+        hud->SetSpeedUpBtn(false);
+        hud->SetPassBtn(!m_IsZoom);
+    }
+    if (m_IsSpeedUp) SetIsSpeedUp(false);
+}
+
+CanMark* Player::Target() const { return m_Target.Get(); }
+
+void Player::RotateZoom() {
+    if (glm::length(m_RotateInput) <= 0.0f) return;
+    engine::Camera* camera = MainCamera();
+    const float fov = camera ? camera->FieldOfView() : maxFov;
+    const float scale = engine::Time::TimeScale() > 0.0f ? engine::Time::TimeScale() : 1.0f;
+    const float k = engine::Time::DeltaTime() * rotateSpeed * GameData::Sensitivity() * (fov / maxFov) / scale;
+    if (engine::Object* pivot = firstPensonTrans.Get()) {
+        m_Rotate = pivot->GetTransform().LocalEulerAngles();
+        float x = m_Rotate.x - m_RotateInput.y * k;
+        if (x > 180.0f) x -= 360.0f;
+        x = std::clamp(x, -angleXRange, angleXRange);
+        pivot->GetTransform().SetLocalEulerAngles({x, m_Rotate.y, 0.0f});
+    }
+    GetTransform().Rotate(glm::vec3(0, 1, 0), m_RotateInput.x * k, engine::Space::Self);
+}
+
+void Player::Aim() {
+    m_Target.Reset();
+    engine::Object* pivot = firstPensonTrans.Get();
+    if (!m_IsZoom || !pivot) return;
+    engine::PhysicsWorld* world = engine::PhysicsWorld::Find(GetScene());
+    if (!world) return;
+    engine::RaycastHit hit;
+    if (!world->Raycast(pivot->GetTransform().Position(), pivot->GetTransform().Forward(), hit)) return;
+    if (!hit.object || !hit.object->CompareTag("CanMark")) return;
+    m_Target = hit.object->GetComponent<CanMark>();
+}
+
+void Player::Update() {
+    m_RotateInput = GameData::GetRotateInput();
+    RotateZoom();
+    Aim();
+    ControllerPanel* hud = Hud();
+    CanMark* target = m_Target.Get();
+    if (hud) hud->SetMarkSignCol(target != nullptr);
+
+    if (GameData::GetMark() && target && !ComeBack) {
+        AudioManager::Instance()->PlaySound("Alarm", true);
+        AudioManager::Instance()->PlaySound("TargetSet");
+        target->Marked();
+        ComeBack = true;
+        MarkCorrect = target->IsAbnormal;
+        GameManager::Instance()->LightLookAtTarget(target->GetTransform().Position());
+        GameManager::Instance()->ComeBack(false);
+        if (hud) {
+            hud->SetSpeedUpBtn(true);
+            hud->SetMarkBtn(false);
+            hud->SetMarkAnimation(true);
+        }
+    }
+    if (GameData::GetZoom() && !zooming) {
+        SetIsZoom(!m_IsZoom);
+        zooming = true;
+        engine::Ref<Player> self = this;
+        GameData::DelayEvent(kZoomLockSeconds, [self] {
+            if (self) self->zooming = false;
+        });
+    }
+    if (GameData::GetNightVision()) {
+        if (m_IsNightVision) {
+            SetIsNightVision(false);
+        } else if (m_NightVisionTime > 0.0f) {
+            SetIsNightVision(true);
+        } else if (UIManager* ui = UIManager::FindInstance(); ui && ui->GetBatteryPanel) {
+            ui->GetBatteryPanel->SetActive(true);
+        }
+    }
+    if (GameData::GetSpeedUp()) SetIsSpeedUp(!m_IsSpeedUp);
+    if (GameData::GetPass()) {
+        AudioManager::Instance()->PlaySound("Clear");
+        if (engine::Animator* a = animator.Get()) a->SetTrigger(PASS);
+        ComeBack = true;
+        if (hud) {
+            hud->SetSpeedUpBtn(true);
+            hud->SetPassBtn(false);
+            hud->SetPassAnimation(true);
+        }
+        engine::Ref<Player> self = this;
+        GameData::DelayEvent(kFlareDelay, [self] {
+            if (self) self->FireSignalFlare();
+        });
+    }
+    if (m_IsNightVision) {
+        SetNightVisionTime(m_NightVisionTime - engine::Time::DeltaTime());
+        if (m_NightVisionTime <= 0.0f) {
+            SetIsNightVision(false);
+            if (UIManager* ui = UIManager::FindInstance(); ui && ui->GetBatteryPanel) ui->GetBatteryPanel->SetActive(true);
+        }
+    }
+}
+
+void Player::FireSignalFlare() {
+    engine::Object* spawn = signalFlareSpawn.Get();
+    const glm::vec3 position = spawn ? spawn->GetTransform().Position() : GetTransform().Position();
+    const glm::quat rotation = spawn ? spawn->GetTransform().Rotation() : GetTransform().Rotation();
+    AudioManager::Instance()->PlaySound("SignalFlareFire", position, kFlareHearing, 1.0f, false);
+    if (signalFlarePre) engine::Instantiate(signalFlarePre, position, rotation);
+    GameData::DelayEvent(kWalkAfterFlare, [] {
+        if (GameManager* manager = GameManager::FindInstance()) manager->ComeBack(true);
+    });
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Template.h"
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class Camera;
+class Object;
+}  // namespace engine
+class CanMark;
+class ControllerPanel;
+
+/// The lookout's post: turns the view from the look controls, aims, zooms, runs the night vision
+/// and its battery, speeds the night up, and takes the night's decision (mark or pass).
+class Player : public engine::Component {
+public:
+    const int PASS = engine::Animator::StringToHash("Pass");
+    static constexpr float kZoomedFov = 30.0f;
+    static constexpr float kZoomSeconds = 0.4f;
+    static constexpr float kZoomLockSeconds = 0.4f;
+    static constexpr float kFlareDelay = 1.5f;
+    static constexpr float kWalkAfterFlare = 3.0f;
+    static constexpr float kFlareHearing = 500.0f;
+
+    /// The first-person model; hidden while zoomed in.
+    engine::Ref<engine::Animator> animator;
+    /// Reference field of view for the turn speed.
+    float maxFov = 60.0f;
+    /// The pitch pivot, origin and direction of the aim ray; carries the camera.
+    engine::Ref<engine::Object> firstPensonTrans;
+    /// Degrees per second per unit of input at full field of view.
+    float rotateSpeed = 25.0f;
+    float angleXRange = 90.0f;
+    float MaxNightVisionTime = 200.0f;
+    bool MarkCorrect = false;
+    engine::Template signalFlarePre;
+    engine::Ref<engine::Object> signalFlareSpawn;
+
+    bool IsZoom() const { return m_IsZoom; }
+    void SetIsZoom(bool v);
+    bool IsSpeedUp() const { return m_IsSpeedUp; }
+    void SetIsSpeedUp(bool v);
+    bool IsNightVision() const { return m_IsNightVision; }
+    void SetIsNightVision(bool v);
+    /// Seconds of night vision left.
+    float NightVisionTime() const { return m_NightVisionTime; }
+    void SetNightVisionTime(float t);
+
+    void ChargeBattery();
+    void CameraShark();
+    void SetCameraFov(float fov);
+    void ResetStatus();
+
+    /// A decision (mark or pass) has been taken this night.
+    bool Decided() const { return ComeBack; }
+    /// What the aim is on this frame (null when not zoomed or not on a markable object).
+    CanMark* Target() const;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    void RotateZoom();
+    void Aim();
+    void FireSignalFlare();
+    ControllerPanel* Hud() const;
+    engine::Camera* MainCamera() const;
+
+    glm::vec2 m_RotateInput{0.0f};
+    glm::vec3 m_Rotate{0.0f};
+    engine::Ref<engine::Camera> m_Camera;
+    engine::Ref<CanMark> m_Target;
+    bool ComeBack = false;
+    bool m_IsZoom = false;
+    bool m_IsSpeedUp = false;
+    bool m_IsNightVision = false;
+    float m_NightVisionTime = 200.0f;
+    bool zooming = false;
+};

@@ -1,0 +1,418 @@
+#include "scenes/YardScene.h"
+
+#include "actors/Guard.h"
+#include "actors/Observer.h"
+#include "audio/AudioManager.h"
+#include "content/character/CharacterKit.h"
+#include "effects/GameRendererData.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/anim/Skeleton.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/nav/NavMeshSource.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/TextMesh.h"
+#include "game/Abnormal.h"
+#include "game/GameManager.h"
+#include "game/Test.h"
+#include "player/Player.h"
+#include "scenes/AudioRig.h"
+#include "scenes/SceneKit.h"
+#include "ui/ControllerPanel.h"
+#include "ui/FailPanel.h"
+#include "ui/GetBatteryPanel.h"
+#include "ui/UIManager.h"
+#include "ui/WinPanel.h"
+
+#include <cmath>
+
+using engine::Object;
+using engine::Primitives;
+using scenekit::Block;
+using scenekit::Lit;
+using scenekit::Prop;
+
+namespace {
+
+// ---- Tuning: every number of the yard in one place --------------------------------------------
+// The yard: x from the tower wall to the gate line, z across. The gate line is where the
+// evacuees count as arrived; the gate point, beyond it on the exit road, is where they walk to.
+constexpr float kYardWest = -2.0f;
+constexpr float kGateLineX = Observer::kGateLineX;  // 80
+constexpr float kYardHalfWidth = 32.0f;
+constexpr float kGateHalfWidth = 5.0f;
+constexpr float kWallHeight = 3.5f;
+constexpr float kWallThickness = 0.6f;
+constexpr glm::vec3 kGatePoint{96.0f, 0.0f, 0.0f};
+constexpr float kExitRoadEnd = 118.0f;
+// The crowd: 150 spawn points laid out by the spawn tool with a seed of their own, centred in the
+// western half of the yard so the walk to the gate takes 30 to 50 real seconds at walking pace.
+constexpr int kCrowd = 150;
+constexpr std::uint64_t kSpawnSeed = 1303;
+constexpr glm::vec3 kSpawnCentre{30.0f, 0.0f, 0.0f};
+constexpr float kSpawnRangeX = 17.0f;
+constexpr float kSpawnRangeZ = 20.0f;
+constexpr float kSpawnSpacing = 1.3f;
+// The tower: the lookout stands on it, west of the yard, looking east along the yard.
+constexpr glm::vec3 kTowerBase{-9.0f, 0.0f, 0.0f};
+constexpr float kTowerHeight = 12.0f;
+constexpr float kEyeHeight = 1.65f;
+// Guards stand along the walls and at the gate, facing the crowd.
+constexpr glm::vec3 kGuardPosts[] = {{12, 0, -29}, {12, 0, 29}, {46, 0, -29}, {46, 0, 29}, {76, 0, -9}, {76, 0, 9}};
+// Lights: a moonless night, a few warm street lamps, two searchlights sweeping the crowd.
+constexpr glm::vec3 kAmbientSky{0.055f, 0.065f, 0.10f};
+constexpr glm::vec3 kAmbientGround{0.02f, 0.02f, 0.03f};
+constexpr glm::vec3 kFogColour{0.035f, 0.04f, 0.06f};
+constexpr float kFogDensity = 0.012f;
+constexpr glm::vec3 kStreetLamps[] = {{18, 0, -30}, {18, 0, 30}, {62, 0, -30}, {62, 0, 30}, {88, 0, -7}, {88, 0, 7}};
+constexpr glm::vec3 kLampColour{1.0f, 0.78f, 0.48f};
+constexpr float kLampIntensity = 2.2f;
+constexpr float kLampRange = 22.0f;
+constexpr glm::vec3 kSearchlights[] = {{79, 7, -31}, {79, 7, 31}};
+constexpr float kSearchlightIntensity = 6.0f;
+constexpr float kSearchlightRange = 110.0f;
+constexpr float kSearchlightAngle = 16.0f;
+constexpr float kSweepDegrees = 28.0f;
+constexpr float kSweepSeconds = 9.0f;
+constexpr float kExplosionLightRest = 0.28f;
+// The scoreboard faces the tower across the yard, beside the gate.
+constexpr glm::vec3 kBoard{82.0f, 3.2f, -16.0f};
+constexpr glm::vec4 kCorrectEmission{0.2f, 3.0f, 0.4f, 1.0f};
+constexpr glm::vec4 kErrorEmission{3.2f, 0.15f, 0.1f, 1.0f};
+// Hard mode: the evacuees' coats vary.
+constexpr glm::vec4 kHardColours[] = {{0.55f, 0.55f, 0.60f, 1}, {0.40f, 0.45f, 0.30f, 1}, {0.60f, 0.50f, 0.38f, 1},
+                                      {0.35f, 0.38f, 0.50f, 1}, {0.52f, 0.40f, 0.40f, 1}, {0.30f, 0.30f, 0.32f, 1}};
+
+void Lighting(engine::Scene& scene) {
+    engine::RenderSettings& settings = engine::RenderSettings::Of(scene);
+    settings.ambient.sky = kAmbientSky;
+    settings.ambient.ground = kAmbientGround;
+    settings.fog.mode = engine::FogMode::Exponential;
+    settings.fog.color = kFogColour;
+    settings.fog.density = kFogDensity;
+
+    // A faint moon so silhouettes read at a distance.
+    Object* moon = scene.CreateObject("Moon");
+    moon->GetTransform().SetEulerAngles({35.0f, -60.0f, 0.0f});
+    auto* moonLight = moon->AddComponent<engine::Light>();
+    moonLight->SetType(engine::LightType::Directional);
+    moonLight->SetColor({0.55f, 0.62f, 0.85f});
+    moonLight->SetIntensity(0.22f);
+}
+
+void Grounds(engine::Scene& scene) {
+    const auto dirt = Lit({0.16f, 0.15f, 0.13f, 1}, "Dirt");
+    const auto road = Lit({0.10f, 0.10f, 0.11f, 1}, "Asphalt");
+    const float yardLength = kGateLineX - kYardWest;
+    Prop(scene, "Yard", Primitives::Plane({yardLength + 40.0f, 2 * kYardHalfWidth + 40.0f}, 8), dirt,
+         {kYardWest + yardLength * 0.5f - 10.0f, 0, 0});
+    Prop(scene, "ExitRoad", Primitives::Plane({kExitRoadEnd - kGateLineX, 2 * kGateHalfWidth + 6.0f}, 4), road,
+         {(kGateLineX + kExitRoadEnd) * 0.5f, 0.01f, 0});
+
+    // Walking ground: the yard and the exit road, one slab the navmesh is cut from.
+    Object* walk = scene.CreateObject("WalkableGround");
+    walk->GetTransform().SetPosition({(kYardWest + kExitRoadEnd) * 0.5f, -0.5f, 0});
+    walk->AddComponent<engine::NavMeshSource>(engine::NavMeshSourceKind::Walkable,
+                                              glm::vec3(kExitRoadEnd - kYardWest, 1.0f, 2 * kYardHalfWidth + 10.0f));
+    walk->AddComponent<engine::BoxCollider>(glm::vec3(kExitRoadEnd - kYardWest + 40.0f, 1.0f, 2 * kYardHalfWidth + 40.0f));
+}
+
+void Walls(engine::Scene& scene) {
+    const auto concrete = Lit({0.32f, 0.31f, 0.30f, 1}, "Concrete");
+    const float h = kWallHeight;
+    const float length = kGateLineX - kYardWest;
+    const float midX = (kYardWest + kGateLineX) * 0.5f;
+    Block(scene, "WallNorth", {midX, h * 0.5f, kYardHalfWidth}, {length, h, kWallThickness}, concrete, true);
+    Block(scene, "WallSouth", {midX, h * 0.5f, -kYardHalfWidth}, {length, h, kWallThickness}, concrete, true);
+    Block(scene, "WallWest", {kYardWest, h * 0.5f, 0}, {kWallThickness, h, 2 * kYardHalfWidth}, concrete, true);
+    const float gateSide = kYardHalfWidth - kGateHalfWidth;
+    for (float side : {-1.0f, 1.0f}) {
+        Block(scene, side < 0 ? "WallEastSouth" : "WallEastNorth", {kGateLineX, h * 0.5f, side * (kGateHalfWidth + gateSide * 0.5f)},
+              {kWallThickness, h, gateSide}, concrete, true);
+        // Gate posts and the walls of the exit road, so nobody wanders off.
+        Block(scene, "GatePost", {kGateLineX, h * 0.7f, side * (kGateHalfWidth + 0.4f)}, {0.9f, h * 1.4f, 0.9f}, concrete, true);
+        Block(scene, "RoadWall", {(kGateLineX + kExitRoadEnd) * 0.5f, 1.0f, side * (kGateHalfWidth + 3.5f)},
+              {kExitRoadEnd - kGateLineX, 2.0f, kWallThickness}, concrete, true);
+    }
+    Block(scene, "RoadEnd", {kExitRoadEnd, 1.0f, 0}, {kWallThickness, 2.0f, 2 * kGateHalfWidth + 7.0f}, concrete, true);
+}
+
+/// The far side beyond the gate: a two-storey block with lit windows, a sign, a flag and a car.
+void FarSide(engine::Scene& scene) {
+    const auto brick = Lit({0.24f, 0.18f, 0.15f, 1}, "Brick");
+    const auto window = scenekit::Emissive({0.1f, 0.1f, 0.1f, 1}, {0.9f, 0.7f, 0.35f, 1}, "LitWindow");
+    const auto dark = Lit({0.05f, 0.05f, 0.06f, 1}, "DarkWindow");
+    Object* house = Block(scene, "SecondFloorBuilding", {104.0f, 4.0f, -22.0f}, {14.0f, 8.0f, 10.0f}, brick, true);
+    for (int floor = 0; floor < 2; ++floor)
+        for (int i = 0; i < 4; ++i) {
+            const bool lit = (floor + i) % 3 == 0;
+            Prop(scene, "Window", Primitives::Box({0.1f, 1.2f, 1.4f}), lit ? window : dark,
+                 {-7.05f, -1.8f + 4.0f * static_cast<float>(floor), -3.5f + 2.3f * static_cast<float>(i)}, {}, house);
+        }
+    const auto signBoard = Lit({0.75f, 0.72f, 0.62f, 1}, "Sign");
+    Object* sign = Block(scene, "Sign", {92.0f, 4.5f, 18.0f}, {0.3f, 2.2f, 4.5f}, signBoard, false);
+    Prop(scene, "SignPole", Primitives::Cylinder(0.12f, 3.4f), Lit({0.2f, 0.2f, 0.2f, 1}), {0, -2.8f, 0}, {}, sign);
+    auto* signText = scene.CreateObject("SignText", sign)->AddComponent<engine::TextMesh>();
+    signText->GetTransform().SetLocalPosition({-0.2f, 0.2f, 0});
+    signText->GetTransform().SetLocalEulerAngles({0, -90, 0});
+    signText->SetText("EVACUATION\nCHECKPOINT 13");
+    signText->SetLineHeight(0.45f);
+    signText->SetAnchor(engine::TextAnchor::MiddleCenter);
+
+    Prop(scene, "FlagPole", Primitives::Cylinder(0.08f, 9.0f), Lit({0.6f, 0.6f, 0.62f, 1}), {86.0f, 4.5f, 12.0f});
+    Prop(scene, "Flag", Primitives::Box({0.05f, 1.2f, 2.0f}), Lit({0.15f, 0.3f, 0.6f, 1}, "Flag"), {86.0f, 8.3f, 13.05f});
+
+    const auto carPaint = Lit({0.35f, 0.06f, 0.05f, 1}, "CarPaint");
+    Object* car = Block(scene, "ParkedCar", {100.0f, 0.75f, 13.0f}, {4.4f, 1.0f, 1.9f}, carPaint, true);
+    Prop(scene, "CarCabin", Primitives::Box({2.4f, 0.8f, 1.7f}), carPaint, {-0.3f, 0.9f, 0}, {}, car);
+    for (float x : {-1.4f, 1.4f})
+        for (float z : {-0.95f, 0.95f})
+            Prop(scene, "Wheel", Primitives::Cylinder(0.35f, 0.25f), Lit({0.03f, 0.03f, 0.03f, 1}), {x, -0.45f, z}, {90, 0, 0}, car);
+}
+
+/// The lookout's tower and the camera rig on it.
+Player* Tower(engine::Scene& scene) {
+    const auto timber = Lit({0.22f, 0.17f, 0.12f, 1}, "Timber");
+    for (float dx : {-1.8f, 1.8f})
+        for (float dz : {-1.8f, 1.8f})
+            Block(scene, "TowerLeg", kTowerBase + glm::vec3(dx, kTowerHeight * 0.5f, dz), {0.35f, kTowerHeight, 0.35f}, timber, true);
+    Block(scene, "TowerPlatform", kTowerBase + glm::vec3(0, kTowerHeight, 0), {4.4f, 0.3f, 4.4f}, timber, false);
+    Block(scene, "TowerRail", kTowerBase + glm::vec3(2.2f, kTowerHeight + 0.55f, 0), {0.1f, 0.8f, 4.4f}, timber, false);
+    Block(scene, "TowerRoof", kTowerBase + glm::vec3(0, kTowerHeight + 2.6f, 0), {4.8f, 0.25f, 4.8f}, timber, false);
+
+    // Yaw body -> pitch pivot -> camera, facing the yard (+X).
+    Object* body = scene.CreateObject("Player");
+    body->GetTransform().SetPosition(kTowerBase + glm::vec3(0.8f, kTowerHeight + 0.15f + kEyeHeight, 0));
+    body->GetTransform().SetEulerAngles({0, 90, 0});
+    auto* player = body->AddComponent<Player>();
+    Object* pivot = scene.CreateObject("Pivot", body);
+    pivot->GetTransform().SetLocalEulerAngles({8, 0, 0});  // looking slightly down onto the crowd
+    player->firstPensonTrans = pivot;
+    Object* cameraObject = scene.CreateObject("MainCamera", pivot);
+    cameraObject->SetTag("MainCamera");
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->SetFieldOfView(player->maxFov);
+    camera->SetNearClipPlane(0.05f);
+    camera->SetFarClipPlane(400.0f);
+    camera->SetClearFlags(engine::CameraClear::Skybox);
+    cameraObject->AddComponent<engine::AudioListener>();
+
+    // The first-person model: a gloved hand holding the flare pistol at the lower right.
+    Object* model = scene.CreateObject("FirstPersonModel", pivot);
+    model->GetTransform().SetLocalPosition({0.28f, -0.28f, 0.55f});
+    auto* animator = model->AddComponent<engine::Animator>();
+    Object* arm = scene.CreateObject("arm", model);
+    const auto glove = Lit({0.08f, 0.08f, 0.07f, 1}, "Glove");
+    const auto pistol = Lit({0.55f, 0.18f, 0.05f, 1}, "FlarePistol");
+    Prop(scene, "Hand", Primitives::Box({0.09f, 0.1f, 0.12f}), glove, {0, 0, 0}, {}, arm);
+    Prop(scene, "Barrel", Primitives::Cylinder(0.03f, 0.26f), pistol, {0, 0.06f, 0.12f}, {90, 0, 0}, arm);
+    auto skeleton = std::make_shared<engine::Skeleton>();
+    skeleton->AddJoint("arm", -1, glm::vec3(0.0f));
+    auto controller = std::make_shared<engine::AnimatorController>("FirstPerson");
+    controller->AddParameter("Pass", engine::AnimatorParameterType::Trigger);
+    const int idle = controller->AddState("Idle", engine::Motion{[](float t, const engine::AnimatorParameters&, engine::Pose& pose) {
+        pose.SetRotation(0, engine::Transform::Euler({std::sin(t * 1.3f) * 1.5f, 0, 0}));  // breathing sway
+    }, 4.8f, true});
+    const int raise = controller->AddState("Pass", engine::Motion{[](float t, const engine::AnimatorParameters&, engine::Pose& pose) {
+        const float up = std::sin(std::min(t / 0.9f, 1.0f) * 3.14159f);  // raise the pistol and lower it again
+        pose.SetRotation(0, engine::Transform::Euler({-70.0f * up, 0, 0}));
+    }, 0.9f, false});
+    controller->SetDefaultState(idle);
+    controller->AddAnyStateTransition(raise, {engine::AnimatorCondition::If("Pass")}, 0.1f);
+    controller->AddTransition(raise, idle, {}, 0.2f, 1.0f);
+    animator->SetSkeleton(skeleton);
+    animator->SetController(controller);
+    player->animator = animator;
+
+    Object* muzzle = scene.CreateObject("FlareMuzzle", pivot);
+    muzzle->GetTransform().SetLocalPosition({0.3f, 0.0f, 1.0f});
+    muzzle->GetTransform().SetLocalEulerAngles({-55, 0, 0});  // fired high over the yard
+    player->signalFlareSpawn = muzzle;
+    return player;
+}
+
+/// A searchlight on a post: the base sweeps its head (the lightRoot) left and right.
+void Searchlight(engine::Scene& scene, GameManager& manager, const glm::vec3& at) {
+    const auto metal = Lit({0.25f, 0.26f, 0.28f, 1}, "Metal");
+    Block(scene, "SearchlightPost", {at.x, at.y * 0.5f, at.z}, {0.5f, at.y, 0.5f}, metal, true);
+    Object* base = scene.CreateObject("Searchlight");
+    base->GetTransform().SetPosition(at + glm::vec3(0, 0.4f, 0));
+    // Aimed at the middle of the crowd.
+    base->GetTransform().LookAt(kSpawnCentre + glm::vec3(0, 0, at.z * 0.2f));
+    Object* head = scene.CreateObject("head", base);
+    Prop(scene, "Lamp", Primitives::Cylinder(0.35f, 0.6f), scenekit::Emissive({0.3f, 0.3f, 0.3f, 1}, {2.5f, 2.5f, 2.2f, 1}), {}, {90, 0, 0}, head);
+    auto* light = scene.CreateObject("Beam", head)->AddComponent<engine::Light>();
+    light->SetType(engine::LightType::Spot);
+    light->SetColor({0.95f, 0.95f, 1.0f});
+    light->SetIntensity(kSearchlightIntensity);
+    light->SetRange(kSearchlightRange);
+    light->SetSpotAngle(kSearchlightAngle);
+    auto* animator = base->AddComponent<engine::Animator>();
+    auto skeleton = std::make_shared<engine::Skeleton>();
+    skeleton->AddJoint("head", -1, glm::vec3(0.0f));
+    auto controller = std::make_shared<engine::AnimatorController>("Sweep");
+    const float phase = at.z > 0 ? 1.7f : 0.0f;
+    const int sweep = controller->AddState("Sweep", engine::Motion{[phase](float t, const engine::AnimatorParameters&, engine::Pose& pose) {
+        const float a = std::sin(t / kSweepSeconds * 6.2831853f + phase);
+        pose.SetRotation(0, engine::Transform::Euler({4.0f * std::cos(t * 0.5f), kSweepDegrees * a, 0}));
+    }, kSweepSeconds, true});
+    controller->SetDefaultState(sweep);
+    animator->SetSkeleton(skeleton);
+    animator->SetController(controller);
+    manager.lightRoot.push_back(head);
+    manager.lightAnimator.push_back(animator);
+}
+
+void StreetLamps(engine::Scene& scene) {
+    const auto pole = Lit({0.15f, 0.15f, 0.16f, 1}, "LampPole");
+    const auto bulb = scenekit::Emissive({0.9f, 0.8f, 0.6f, 1}, {3.0f, 2.3f, 1.4f, 1}, "LampBulb");
+    for (const glm::vec3& at : kStreetLamps) {
+        Object* lamp = scene.CreateObject("StreetLamp");
+        lamp->GetTransform().SetPosition(at);
+        Prop(scene, "Pole", Primitives::Cylinder(0.1f, 6.0f), pole, {0, 3.0f, 0}, {}, lamp);
+        Prop(scene, "Bulb", Primitives::Sphere(0.25f), bulb, {0, 6.1f, 0}, {}, lamp);
+        auto* light = scene.CreateObject("LampLight", lamp)->AddComponent<engine::Light>();
+        light->GetTransform().SetLocalPosition({0, 5.8f, 0});
+        light->SetType(engine::LightType::Point);
+        light->SetColor(kLampColour);
+        light->SetIntensity(kLampIntensity);
+        light->SetRange(kLampRange);
+    }
+}
+
+void Scoreboard(engine::Scene& scene, GameManager& manager) {
+    const auto boardPaint = Lit({0.05f, 0.06f, 0.05f, 1}, "Board");
+    Object* board = Block(scene, "Scoreboard", kBoard, {0.25f, 3.0f, 7.0f}, boardPaint, false);
+    Prop(scene, "BoardLeg", Primitives::Box({0.2f, 2.0f, 0.2f}), boardPaint, {0, -2.5f, -3.0f}, {}, board);
+    Prop(scene, "BoardLeg", Primitives::Box({0.2f, 2.0f, 0.2f}), boardPaint, {0, -2.5f, 3.0f}, {}, board);
+    struct Row {
+        const char* label;
+        engine::Ref<engine::TextMesh>* field;
+    } rows[] = {{"NIGHTS", &manager.evacNightText}, {"FOUND", &manager.findAbnormalText}, {"GUARDS", &manager.guardDamageText}};
+    for (int i = 0; i < 3; ++i) {
+        const float y = 0.9f - 0.85f * static_cast<float>(i);
+        auto text = [&](const char* name, float z, engine::TextAnchor anchor, glm::vec3 colour) {
+            auto* t = scene.CreateObject(name, board)->AddComponent<engine::TextMesh>();
+            t->GetTransform().SetLocalPosition({-0.15f, y, z});
+            t->GetTransform().SetLocalEulerAngles({0, -90, 0});  // readable from the tower (facing -X)
+            t->SetLineHeight(0.6f);
+            t->SetAnchor(anchor);
+            t->GetMaterial().SetColor("_BaseColor", glm::vec4(colour, 1));
+            return t;
+        };
+        text("Label", 3.1f, engine::TextAnchor::MiddleLeft, {0.7f, 0.75f, 0.6f})->SetText(rows[i].label);
+        *rows[i].field = text("Value", -3.1f, engine::TextAnchor::MiddleRight, {1.0f, 0.85f, 0.3f});
+    }
+    // The two result lamps on top of the board, dark until a night is judged.
+    for (int i = 0; i < 2; ++i) {
+        auto* lamp = Prop(scene, i == 0 ? "CorrectLamp" : "ErrorLamp", Primitives::Sphere(0.45f), Lit({0.2f, 0.2f, 0.2f, 1}),
+                          {0, 2.0f, i == 0 ? -1.2f : 1.2f}, {}, board, true);
+        lamp->GetMaterial().SetColor("_EmissionColor", i == 0 ? kCorrectEmission : kErrorEmission);
+        lamp->GetMaterial().DisableKeyword("_EMISSION");
+        manager.passRenderers.push_back(lamp);
+    }
+}
+
+/// An anomaly set-up of the kinds that need only people.
+Abnormal* SetUp(engine::Scene& scene, GameManager& manager, AbnormalType type, engine::Template replacement = {}) {
+    auto* a = scene.CreateObject("Abnormal_" + std::to_string(static_cast<int>(type)))->AddComponent<Abnormal>();
+    a->AbnormalType = type;
+    a->charPre = std::move(replacement);
+    manager.abnormals.push_back(a);
+    return a;
+}
+
+void Interface(engine::Scene& scene, GameManager& manager) {
+    auto* ui = scene.CreateObject("UIManager")->AddComponent<UIManager>();
+    ui->ControllerPanel = scene.CreateObject("ControllerPanel")->AddComponent<ControllerPanel>();
+    ui->WinPanel = scene.CreateObject("WinPanel")->AddComponent<WinPanel>();
+    ui->FailPanel = scene.CreateObject("FailPanel")->AddComponent<FailPanel>();
+    ui->GetBatteryPanel = scene.CreateObject("GetBatteryPanel")->AddComponent<GetBatteryPanel>();
+    (void)manager;
+}
+
+}  // namespace
+
+void BuildYardScene(engine::Scene& scene) {
+    // The manager that keeps itself across loads comes with the first scene of a run; a run started
+    // straight in the yard brings its own.
+    if (!AudioManager::FindInstance()) BuildAudioManager(scene);
+    BuildNightAmbience(scene);
+    engine::PhysicsWorld::Of(scene);
+    Lighting(scene);
+    Grounds(scene);
+    Walls(scene);
+    FarSide(scene);
+    StreetLamps(scene);
+
+    Object* managerObject = scene.CreateObject("GameManager");
+    auto* manager = managerObject->AddComponent<GameManager>();
+    manager->characterCount = kCrowd;
+    manager->charPre = content::EvacueeTemplate(content::CharacterLook::Evacuee());
+    manager->forwardRendererData = GameRendererData();
+    for (const glm::vec4& c : kHardColours) manager->hardCol.push_back(c);
+
+    // Spawn points from the layout tool, with their own seed: the yard looks the same on every run
+    // and the game's random sequence is left as it was.
+    const engine::Random::State gameRandom = engine::Random::GetState();
+    engine::Random::InitState(kSpawnSeed);
+    const std::vector<glm::vec3> points = Test::RandomPoints(kCrowd, kSpawnSpacing, kSpawnRangeX, kSpawnRangeZ);
+    engine::Random::SetState(gameRandom);
+    Object* spawnRoot = scene.CreateObject("SpawnPoints");
+    spawnRoot->GetTransform().SetPosition(kSpawnCentre);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        Object* p = scene.CreateObject("Point_" + std::to_string(i), spawnRoot);
+        p->GetTransform().SetLocalPosition(points[i]);
+        manager->spawnTrans.push_back(p);
+    }
+
+    Object* gate = scene.CreateObject("GatePoint");
+    gate->GetTransform().SetPosition(kGatePoint);
+    manager->backTrans = gate;
+    Object* missile = scene.CreateObject("MissileTarget");
+    missile->GetTransform().SetPosition(kSpawnCentre);
+    manager->missileTrans = missile;
+
+    for (const glm::vec3& post : kGuardPosts) {
+        Object* guard = engine::Instantiate(content::GuardTemplate(content::CharacterLook::Guard()), post,
+                                            engine::Transform::Euler({0, post.x > 70 ? -90.0f : (post.z > 0 ? 180.0f : 0.0f), 0}));
+        if (Guard* g = guard ? guard->GetComponent<Guard>() : nullptr) manager->guards.push_back(g);
+        Block(scene, "GuardBooth", post + glm::vec3(-2.2f, 1.2f, post.z > 0 ? 1.0f : -1.0f), {1.6f, 2.4f, 1.6f},
+              Lit({0.25f, 0.28f, 0.2f, 1}, "Booth"), true);
+    }
+    for (const glm::vec3& at : kSearchlights) Searchlight(scene, *manager, at);
+    Scoreboard(scene, *manager);
+
+    Object* flash = scene.CreateObject("ExplosionLight");
+    flash->GetTransform().SetPosition(kSpawnCentre + glm::vec3(0, 18, 0));
+    auto* flashLight = flash->AddComponent<engine::Light>();
+    flashLight->SetType(engine::LightType::Point);
+    flashLight->SetColor({1.0f, 0.55f, 0.25f});
+    flashLight->SetIntensity(kExplosionLightRest);
+    flashLight->SetRange(140.0f);
+    manager->Light = flashLight;
+
+    manager->player = Tower(scene);
+
+    using content::CharacterLook;
+    for (AbnormalType t : {AbnormalType::磕头, AbnormalType::坐在地上, AbnormalType::跳舞, AbnormalType::蓝色衣服, AbnormalType::红色衣服,
+                           AbnormalType::脸上有东西, AbnormalType::头被包住, AbnormalType::扭曲摇摆人})
+        SetUp(scene, *manager, t);
+    SetUp(scene, *manager, AbnormalType::摇头的人, content::HeadShakerTemplate(CharacterLook::Evacuee()));
+    SetUp(scene, *manager, AbnormalType::神秘人, content::MysteriousPersonTemplate());
+
+    Interface(scene, *manager);
+    // Last: the walking ground and the obstacles above are all awake when the navmesh is cut.
+    scene.CreateObject("NavMesh")->AddComponent<engine::NavMeshSurface>();
+}

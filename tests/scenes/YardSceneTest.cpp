@@ -1,0 +1,77 @@
+#include "actors/Guard.h"
+#include "actors/Observer.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Object.h"
+#include "engine/core/Time.h"
+#include "engine/nav/NavWorld.h"
+#include "engine/render/RendererData.h"
+#include "game/Abnormal.h"
+#include "game/GameManager.h"
+#include "scenes/GameScenes.h"
+#include "tests/support/SceneTest.h"
+
+namespace {
+
+/// The real game scene, headless.
+class YardSceneTest : public testing_support::SceneTest {
+protected:
+    void BeforeSceneLoad() override {
+        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
+        RegisterGameScenes(GetEngine().Scenes());
+    }
+    void SetUp() override {
+        SceneTest::SetUp();
+        GetEngine().Scenes().LoadScene("13_3");
+        Step();
+        m_Manager = GameManager::FindInstance();
+        ASSERT_NE(m_Manager, nullptr);
+    }
+    void TearDown() override {
+        GetEngine().Scenes().UnloadAll();
+        m_Audio.reset();
+        SceneTest::TearDown();
+    }
+    int InYard() const {
+        int n = 0;
+        for (const auto& o : m_Manager->observers)
+            if (o && o->GetObject().ActiveInHierarchy()) ++n;
+        return n;
+    }
+    std::unique_ptr<engine::AudioSystem> m_Audio;
+    GameManager* m_Manager = nullptr;
+};
+
+}  // namespace
+
+TEST_F(YardSceneTest, TheYardHoldsItsCrowdGuardsSetUpsAndEffectEntries) {
+    EXPECT_EQ(m_Manager->observers.size(), 150u);
+    EXPECT_EQ(InYard() + (m_Manager->Abnormal() && m_Manager->Abnormal()->TempAbnormalOb() ? 1 : 0), 150);
+    EXPECT_GE(m_Manager->guards.size(), 4u);
+    EXPECT_GE(m_Manager->abnormals.size(), 10u);
+    EXPECT_EQ(m_Manager->lightRoot.size(), m_Manager->lightAnimator.size());
+    EXPECT_EQ(m_Manager->passRenderers.size(), 2u);
+    ASSERT_NE(m_Manager->forwardRendererData, nullptr);
+    int named = 0;
+    for (const auto& f : m_Manager->forwardRendererData->Features())
+        named += f->Name().find("RenderMask") != std::string::npos || f->Name().find("AirDistortion") != std::string::npos;
+    EXPECT_EQ(named, 2);
+    EXPECT_TRUE(engine::NavWorld::Find(ActiveScene())->HasNavMesh());
+    for (const auto& o : m_Manager->observers) {
+        const glm::vec3 p = o->GetTransform().Position();
+        EXPECT_LT(p.x, Observer::kGateLineX);
+        EXPECT_LT(std::abs(p.z), 32.0f);
+    }
+}
+
+TEST_F(YardSceneTest, APassWalksTheWholeCrowdThroughTheGateWithinAMinute) {
+    m_Manager->SetAbnormal(nullptr);
+    m_Manager->ComeBack(true);
+    const int walkers = m_Manager->ComeBackCount();
+    EXPECT_EQ(walkers, 150);
+    const double start = engine::Time::RealTime();
+    ASSERT_TRUE(StepUntil([&] { return InYard() == 0; }, 75.0, 1.0 / 30.0)) << InYard() << " still in the yard";
+    const double walk = engine::Time::RealTime() - start;
+    EXPECT_GT(walk, 20.0) << "the walk back should give the speed-up something to do";
+    EXPECT_LT(walk, 60.0);
+    EXPECT_EQ(m_Manager->EvacNight(), 1);
+}

@@ -1,0 +1,123 @@
+#include "ui/ControllerPanel.h"
+
+#include "engine/core/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ControlButton.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/GameData.h"
+#include "game/GameManager.h"
+#include "host/SendToAndroid.h"
+#include "player/Player.h"
+#include "ui/GobalPanel.h"
+#include "ui/UiTween.h"
+
+#include <string>
+
+namespace {
+
+template <typename T>
+void Show(const engine::Ref<T>& ref, bool show) {
+    if (T* c = ref.Get()) c->GetObject().SetActive(show);
+}
+
+void Show(const engine::Ref<engine::Object>& ref, bool show) {
+    if (engine::Object* o = ref.Get()) o->SetActive(show);
+}
+
+/// One handler for the zoom bar: dragging it zooms the camera directly.
+void ZoomBarChanged(float value) {
+    if (GameManager* manager = GameManager::FindInstance())
+        if (Player* player = manager->player.Get()) player->SetCameraFov(value);
+}
+
+}  // namespace
+
+void ControllerPanel::Start() {
+    engine::Ref<ControllerPanel> self = this;
+    if (engine::Button* pause = pauseBtn.Get()) pause->AddPressHandler([self] {
+            if (self) self->OnPause();
+        });
+    if (engine::Slider* bar = zoomBar.Get()) bar->AddValueChangedHandler(ZoomBarChanged);
+    SetMarkBtn(false);
+    SetSpeedUpBtn(false);
+    SetNightVisionBtn(false);
+    SetZoomHL(false);
+    Show(speedUpHL, false);
+    Show(nightVisionHL, false);
+    SetPassAnimation(false);
+    SetMarkAnimation(false);
+}
+
+void ControllerPanel::OnPause() {
+    SetActive(false);
+    if (GobalPanel* registry = GobalPanel::FindInstance()) registry->OpenSettings();
+    SendToAndroid::Instance().SendToAndroidWithItemInfo(SendToAndroid::Instance().OptionScene);
+}
+
+void ControllerPanel::SetActive(bool isActive) {
+    engine::CanvasGroup* group = canvasGroup.Get();
+    if (!group) return;
+    group->FadeTo(isActive ? 1.0f : 0.0f, kFadeSeconds);
+    group->SetBlocksRaycasts(isActive);
+    group->SetInteractable(isActive);
+}
+
+void ControllerPanel::SetZoomMask(bool isZoom) {
+    if (engine::CanvasGroup* mask = zoomMask.Get()) mask->FadeTo(isZoom ? 1.0f : 0.0f, kZoomMaskSeconds);
+}
+
+void ControllerPanel::SetZoomBarValue(float value) {
+    if (engine::Slider* bar = zoomBar.Get()) bar->SetValue(value);
+}
+
+void ControllerPanel::SetPassBtn(bool isShow) { Show(passBtn, isShow); }
+
+void ControllerPanel::SetMarkSignCol(bool isShow) {
+    if (engine::Image* sign = maskSign.Get()) sign->SetColor(isShow ? glm::vec4(1, 0, 0, 1) : glm::vec4(1, 1, 1, 1));
+}
+
+void ControllerPanel::SetMarkBtn(bool isShow) {
+    Show(maskSign, isShow);
+    Show(markBtn, isShow);
+}
+
+void ControllerPanel::SetSpeedUpBtn(bool isShow) { Show(speedUpBtn, isShow); }
+void ControllerPanel::SetNightVisionBtn(bool isShow) { Show(nightVisionBtn, isShow); }
+
+void ControllerPanel::SetZoomHL(bool isShow) {
+    Show(zoomBar, isShow);
+    Show(zoomHL, isShow);
+}
+
+void ControllerPanel::SetSpeedUpHL(bool isShow) { Show(speedUpHL, isShow); }
+void ControllerPanel::SetNightVisionHL(bool isShow) { Show(nightVisionHL, isShow); }
+
+void ControllerPanel::SetPassAnimation(bool isShow) {
+    Show(passAnimation, isShow);
+    if (!isShow) return;
+    engine::Ref<engine::Object> picture = passAnimation;
+    GameData::DelayEvent(kPassFeedbackSeconds, [picture] { Show(picture, false); });
+}
+
+void ControllerPanel::SetMarkAnimation(bool isShow) {
+    Show(markAnimation, isShow);
+    if (!isShow) return;
+    engine::Ref<ControllerPanel> self = this;
+    GameData::DelayEvent(kMarkFeedbackSeconds, [self] {
+        if (!self) return;
+        self->SetMarkBtn(true);
+        Show(self->markAnimation, false);
+    });
+}
+
+void ControllerPanel::SetNightVisionTime(float value, float maxValue) {
+    if (engine::Text* text = nightVisionTimeText.Get()) text->SetText(std::to_string(static_cast<std::int32_t>(value)));
+    if (engine::Image* bar = nightVisionTimeBar.Get()) bar->SetFillAmount(maxValue != 0.0f ? value / maxValue : 0.0f);
+}
+
+void ControllerPanel::SetGameTime(float time) {
+    if (engine::Text* text = gameTimeText.Get()) text->SetText(uitween::MinutesSeconds(time));
+}

@@ -1,0 +1,97 @@
+#include "ui/ResultPanel.h"
+
+#include "engine/core/Object.h"
+#include "engine/core/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/UiTween.h"
+
+namespace {
+constexpr float kOrnamentStart = 750.0f;
+constexpr float kOrnamentEnd = 100.0f;
+constexpr glm::vec2 kMenuButtonStart{-280.0f, -175.0f};
+constexpr glm::vec2 kRestartButtonStart{280.0f, -175.0f};
+constexpr float kButtonEndY = 175.0f;
+}  // namespace
+
+bool ResultPanel::TakesTouches() const {
+    const engine::CanvasGroup* group = canvasGroup.Get();
+    return group && group->BlocksRaycasts() && group->Interactable();
+}
+
+void ResultPanel::TakeTouches(bool take) {
+    if (engine::CanvasGroup* group = canvasGroup.Get()) {
+        group->SetBlocksRaycasts(take);
+        group->SetInteractable(take);
+    }
+}
+
+void ResultPanel::CacheRects() {
+    menuBtnRect = menuBtn ? menuBtn->GetObject().GetComponent<engine::RectTransform>() : nullptr;
+    restartBtnRect = restartBtn ? restartBtn->GetObject().GetComponent<engine::RectTransform>() : nullptr;
+}
+
+void ResultPanel::ResetCommon() {
+    TakeTouches(false);
+    if (engine::Image* i = icon.Get()) {
+        i->SetColor(glm::vec4(glm::vec3(i->Color()), 0.0f));
+        i->GetTransform().SetLocalScale(glm::vec3(3.0f));
+    }
+    if (engine::RectTransform* t = titleRect.Get()) {
+        t->SetAnchoredPosition({0.0f, 0.0f});
+        t->GetTransform().SetLocalScale({0.0f, 1.0f, 1.0f});
+    }
+    if (engine::RectTransform* r = right.Get()) {
+        r->SetAnchoredPosition({kOrnamentStart, 0.0f});
+        r->GetObject().SetActive(false);
+    }
+    if (engine::RectTransform* l = left.Get()) {
+        l->SetAnchoredPosition({-kOrnamentStart, 0.0f});
+        l->GetObject().SetActive(false);
+    }
+    if (engine::RectTransform* m = menuBtnRect.Get()) m->SetAnchoredPosition(kMenuButtonStart);
+    if (engine::RectTransform* r = restartBtnRect.Get()) r->SetAnchoredPosition(kRestartButtonStart);
+}
+
+void ResultPanel::FadeIn(std::function<void()> intro) {
+    engine::CanvasGroup* group = canvasGroup.Get();
+    if (!group) return;
+    group->FadeTo(1.0f, 0.3f).SetDelay(0.05f).OnComplete(std::move(intro));
+}
+
+void ResultPanel::PlayIntro(float titleY, std::function<void()> then) {
+    engine::Ref<ResultPanel> self = this;
+    engine::RectTransform* title = titleRect.Get();
+    if (!title) return;
+    uitween::ScaleX(title->GetObject(), 1.0f, 0.5f).SetEase(engine::Ease::OutBack).SetDelay(0.2f).OnComplete([self, titleY, then] {
+        if (!self || !self->titleRect) return;
+        uitween::MoveY(*self->titleRect, titleY, 0.5f).OnComplete([self, then] {
+            if (!self) return;
+            if (engine::Image* i = self->icon.Get()) {
+                i->FadeColorTo(glm::vec4(glm::vec3(i->Color()), 1.0f), 0.5f);
+                uitween::Scale(i->GetObject(), glm::vec3(1.0f), 0.5f);
+            }
+            if (engine::RectTransform* r = self->right.Get()) {
+                r->GetObject().SetActive(true);
+                uitween::MoveX(*r, kOrnamentEnd, 0.5f);
+            }
+            if (engine::RectTransform* l = self->left.Get()) {
+                l->GetObject().SetActive(true);
+                uitween::MoveX(*l, -kOrnamentEnd, 0.5f);
+            }
+            if (engine::RectTransform* m = self->menuBtnRect.Get()) uitween::MoveY(*m, kButtonEndY, 0.5f).SetDelay(0.3f);
+            if (engine::RectTransform* r = self->restartBtnRect.Get()) {
+                uitween::MoveY(*r, kButtonEndY, 0.5f).SetDelay(0.3f).OnComplete(then);
+            } else if (then) {
+                then();
+            }
+        });
+    });
+}
+
+void ResultPanel::Hide() {
+    TakeTouches(false);
+    if (engine::CanvasGroup* group = canvasGroup.Get()) group->FadeTo(0.0f, 0.3f);
+}

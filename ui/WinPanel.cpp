@@ -1,0 +1,55 @@
+#include "ui/WinPanel.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/GameManager.h"
+#include "ui/UiTween.h"
+
+namespace {
+void LoadMainMenu() { engine::SceneManager::Get().LoadSceneAsync("MainMenu"); }
+void LoadGame() { engine::SceneManager::Get().LoadSceneAsync("13_3"); }
+}  // namespace
+
+void WinPanel::Awake() {
+    if (menuBtn) menuBtn->AddPressHandler(LoadMainMenu);
+    if (restartBtn) restartBtn->AddPressHandler(LoadGame);
+    timeRect = timeTxt ? timeTxt->GetObject().GetComponent<engine::RectTransform>() : nullptr;
+    CacheRects();
+}
+
+void WinPanel::SetActive(bool isActive) {
+    if (!isActive) {
+        Hide();
+        return;
+    }
+    ResetCommon();
+    if (engine::RectTransform* t = timeRect.Get()) t->GetTransform().SetLocalScale({10.0f, 0.0f, 1.0f});
+    if (engine::Text* text = timeTxt.Get()) {
+        const GameManager* manager = GameManager::FindInstance();
+        text->SetText(uitween::MinutesSeconds(manager ? manager->GameTime() : 0.0f));
+    }
+    engine::Ref<WinPanel> self = this;
+    FadeIn([self] {
+        if (!self) return;
+        self->PlayIntro(120.0f, [self] {
+            if (!self || !self->timeRect) {
+                if (self) self->TakeTouches(true);
+                return;
+            }
+            engine::Object& time = self->timeRect->GetObject();
+            uitween::Scale(time, glm::vec3(1.0f), 0.3f).SetDelay(0.2f).OnComplete([self] {
+                if (!self || !self->timeRect) return;
+                engine::Object& t = self->timeRect->GetObject();
+                uitween::Scale(t, glm::vec3(1.4f), 0.15f).OnComplete([self] {
+                    if (!self || !self->timeRect) return;
+                    uitween::Scale(self->timeRect->GetObject(), glm::vec3(1.0f), 0.15f).OnComplete([self] {
+                        if (self) self->TakeTouches(true);
+                    });
+                });
+            });
+        });
+    });
+}
