@@ -210,13 +210,14 @@ Player* Tower(engine::Scene& scene) {
 
     // The first-person model: a gloved hand holding the flare pistol at the lower right.
     Object* model = scene.CreateObject("FirstPersonModel", pivot);
-    model->GetTransform().SetLocalPosition({0.28f, -0.28f, 0.55f});
+    model->GetTransform().SetLocalPosition({0.24f, -0.24f, 0.5f});
+    model->GetTransform().SetLocalScale(glm::vec3(0.6f));
     auto* animator = model->AddComponent<engine::Animator>();
     Object* arm = scene.CreateObject("arm", model);
     const auto glove = Lit({0.08f, 0.08f, 0.07f, 1}, "Glove");
     const auto pistol = Lit({0.55f, 0.18f, 0.05f, 1}, "FlarePistol");
     Prop(scene, "Hand", Primitives::Box({0.09f, 0.1f, 0.12f}), glove, {0, 0, 0}, {}, arm);
-    Prop(scene, "Barrel", Primitives::Cylinder(0.03f, 0.26f), pistol, {0, 0.06f, 0.12f}, {90, 0, 0}, arm);
+    Prop(scene, "Barrel", Primitives::Cylinder(0.025f, 0.22f), pistol, {0, 0.05f, 0.1f}, {90, 0, 0}, arm);
     auto skeleton = std::make_shared<engine::Skeleton>();
     skeleton->AddJoint("arm", -1, glm::vec3(0.0f));
     auto controller = std::make_shared<engine::AnimatorController>("FirstPerson");
