@@ -1,0 +1,142 @@
+#include "bench/Figures.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/nav/NavWorld.h"
+#include "engine/platform/Platform.h"
+#include "game/GameManager.h"
+#include "scenes/GameScenes.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+/// The game scene headless, as `night-checkpoint --headless --scene 13_3` runs it.
+struct HeadlessYard {
+    engine::Engine engine;
+    engine::Platform platform{engine, {.prefsFile = std::filesystem::temp_directory_path() / "nc-bench-prefs.json"}};
+    engine::AudioSystem audio{engine, engine::AudioBackend::None};
+    double loadMs = 0.0;
+
+    HeadlessYard() {
+        RegisterGameScenes(engine.Scenes());
+        const auto start = Clock::now();
+        engine.Scenes().LoadScene("13_3");
+        engine.Tick(1.0 / 60.0);
+        loadMs = Ms(Clock::now() - start);
+    }
+    ~HeadlessYard() { engine.Scenes().UnloadAll(); }
+
+    void StartWalkBack() {
+        GameManager* manager = GameManager::FindInstance();
+        manager->SetAbnormal(nullptr);
+        manager->ComeBack(true);
+        for (int i = 0; i < 120; ++i) engine.Tick(1.0 / 60.0);  // everyone under way
+    }
+};
+
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+void yard_frame_headless(benchmark::State& state) {
+    engine::Log::SetEnabled(false);
+    HeadlessYard yard;
+    yard.StartWalkBack();
+    std::vector<double> frames, crowd;
+    for (auto _ : state) {
+        frames.clear();
+        crowd.clear();
+        for (int i = 0; i < 600; ++i) {
+            const auto start = Clock::now();
+            yard.engine.Tick(1.0 / 60.0);
+            frames.push_back(Ms(Clock::now() - start));
+        }
+        // The floor: a bare crowd step of the same agents, nothing else of the frame.
+        engine::NavWorld* nav = engine::NavWorld::Find(*yard.engine.Scenes().ActiveScene());
+        for (int i = 0; i < 200; ++i) {
+            const auto start = Clock::now();
+            nav->Step(1.0f / 60.0f);
+            crowd.push_back(Ms(Clock::now() - start));
+        }
+    }
+    const double median = Percentile(frames, 0.5);
+    state.counters["median"] = median;
+    state.counters["p99"] = Percentile(frames, 0.99);
+    state.counters["ratio"] = median / std::max(1e-6, Percentile(crowd, 0.5));
+    engine::Log::SetEnabled(true);
+}
+
+void yard_frame_headless_ms(benchmark::State& state) {
+    yard_frame_headless(state);
+    ReportFigure(state, state.counters["median"], "ms");
+}
+void yard_frame_headless_p99_ms(benchmark::State& state) {
+    yard_frame_headless(state);
+    ReportFigure(state, state.counters["p99"], "ms");
+}
+void yard_frame_vs_bare_crowd(benchmark::State& state) {
+    yard_frame_headless(state);
+    ReportFigure(state, state.counters["ratio"], "x");
+}
+BENCHMARK(yard_frame_headless_ms)->Iterations(1)->Repetitions(3);
+BENCHMARK(yard_frame_headless_p99_ms)->Iterations(1)->Repetitions(1);
+BENCHMARK(yard_frame_vs_bare_crowd)->Iterations(1)->Repetitions(3);
+
+void yard_load_ms(benchmark::State& state) {
+    engine::Log::SetEnabled(false);
+    double ms = 0.0;
+    for (auto _ : state) {
+        HeadlessYard yard;
+        ms += yard.loadMs;
+    }
+    ReportFigure(state, ms / static_cast<double>(state.iterations()), "ms");
+    engine::Log::SetEnabled(true);
+}
+BENCHMARK(yard_load_ms)->Iterations(3)->Repetitions(1);
+
+/// Peak resident memory of a process that only loads the yard and runs a walk back, measured in
+/// a child so the other figures' allocations do not count.
+void yard_headless_peak_mb(benchmark::State& state) {
+    double mb = 0.0;
+    for (auto _ : state) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) continue;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeEnds[0]);
+            engine::Log::SetEnabled(false);
+            {
+                HeadlessYard yard;
+                yard.StartWalkBack();
+                for (int i = 0; i < 600; ++i) yard.engine.Tick(1.0 / 60.0);
+            }
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const long kb = usage.ru_maxrss;
+            const ssize_t written = write(pipeEnds[1], &kb, sizeof kb);
+            _exit(written == sizeof kb ? 0 : 1);
+        }
+        close(pipeEnds[1]);
+        long kb = 0;
+        if (read(pipeEnds[0], &kb, sizeof kb) == sizeof kb) mb = static_cast<double>(kb) / 1024.0;
+        close(pipeEnds[0]);
+        waitpid(child, nullptr, 0);
+    }
+    ReportFigure(state, mb, "MB");
+}
+BENCHMARK(yard_headless_peak_mb)->Iterations(1)->Repetitions(1);
+
+}  // namespace
