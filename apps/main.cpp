@@ -1,4 +1,6 @@
 #include "content/PhraseTable.h"
+#include "effects/GameRendererData.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/i18n/Localization.h"
@@ -6,6 +8,7 @@
 #include "engine/input/SdlInputDevices.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/UiSystem.h"
 #include "scenes/GameScenes.h"
 
 #include <CLI/CLI.hpp>
@@ -86,7 +89,20 @@ int Run(int argc, char** argv) {
         devices->AddEventHook([&render](const SDL_Event& event) { return render.HandleEvent(event); });
         if (render.Surface()) devices->SetWindow(render.Surface()->Window());
     }
+    engine::UiSystem::Options uiOptions;
+    uiOptions.screenSize = render.ScreenSize();
+    uiOptions.pointers = &pointer;
+    engine::UiSystem ui(engine, uiOptions);
+    // The UI reads the pointers the devices published and feeds its control buttons into Input
+    // before the platform takes the frame's input snapshot.
+    engine.RemoveSystem(&platform);
+    engine.AddSystem(&platform);
+    pointer.SetUiHitTest([&ui](glm::vec2 position) { return ui.TakesPointerAt(position); });
+    render.SetOverlaySource([&ui](glm::ivec2 screen) -> const engine::OverlayList& { return ui.OverlayFor(screen); });
     if (!settings.screenshot.empty()) render.SetKeepLastFrame(true);
+    render.SetPipeline(GameRendererData());
+    // Sound: the default device (a silent one without a sound card), or none at all headless.
+    engine::AudioSystem audio(engine, settings.headless ? engine::AudioBackend::None : engine::AudioBackend::Device);
 
     engine::Localization::LoadPhrases(PhraseTableJson());
     RegisterGameScenes(engine.Scenes());

@@ -108,7 +108,7 @@ void RenderSystem::RenderHeadless() {
         frame.projection = camera->ProjectionMatrix();
         frame.gpu = false;
         m_HeadlessPasses.Clear();
-        m_Pipeline.AddRenderPasses(m_HeadlessPasses, frame);
+        m_Pipeline->AddRenderPasses(m_HeadlessPasses, frame);
         for (RenderPass* pass : m_HeadlessPasses.Passes()) {
             m_HeadlessCommands.Clear();
             pass->Execute(m_HeadlessCommands, frame);
@@ -137,7 +137,7 @@ void RenderSystem::Render() {
     if (m_OverlaySource) overlays[0] = &m_OverlaySource(screen);
     // The statistics describe the previous frame: this one is not finished yet.
     if (m_ShowStats) overlays[1] = &m_StatsOverlay.Build(m_Renderer->Stats(), m_FrameMilliseconds, screen);
-    m_Renderer->RenderFrame(m_Pipeline, ActiveSettings(m_Engine), overlays);
+    m_Renderer->RenderFrame(*m_Pipeline, ActiveSettings(m_Engine), overlays);
     if (m_PendingScreenshot) {
         std::vector<std::uint8_t> pixels;
         glm::ivec2 size{0};

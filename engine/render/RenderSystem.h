@@ -48,7 +48,12 @@ public:
     /// Null when headless.
     Renderer* GetRenderer() const { return m_Renderer.get(); }
     GlSurface* Surface() const { return m_Surface.get(); }
-    RendererData& Pipeline() { return m_Pipeline; }
+    RendererData& Pipeline() { return *m_Pipeline; }
+    /// Renders with `pipeline` from now on: the game hands in its renderer asset, whose features its
+    /// scenes switch. Null restores an empty pipeline of the system's own.
+    void SetPipeline(std::shared_ptr<RendererData> pipeline) {
+        m_Pipeline = pipeline ? std::move(pipeline) : std::make_shared<RendererData>();
+    }
     const FrameStats& Stats() const;
     /// Pixels of the frame the UI lays out in (the requested size when headless).
     glm::ivec2 ScreenSize() const;
@@ -80,7 +85,7 @@ private:
     SurfaceOptions m_Options;
     std::unique_ptr<GlSurface> m_Surface;
     std::unique_ptr<Renderer> m_Renderer;
-    RendererData m_Pipeline;
+    std::shared_ptr<RendererData> m_Pipeline = std::make_shared<RendererData>();
     OverlaySource m_OverlaySource;
     StatsOverlay m_StatsOverlay;
     bool m_ShowStats = false;
