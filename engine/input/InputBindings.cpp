@@ -65,9 +65,11 @@ const std::vector<InputBinding>& InputBindings::Defaults(std::string_view action
     return i < 0 ? kNone : DefaultTable()[static_cast<std::size_t>(i)];
 }
 
-void InputBindings::ActionsFor(const InputBinding& binding, std::vector<std::string_view>& out) const {
+std::uint32_t InputBindings::ActionMaskFor(const InputBinding& binding) const {
+    std::uint32_t mask = 0;
     for (std::size_t i = 0; i < kActions.size(); ++i)
-        if (std::find(m_Bindings[i].begin(), m_Bindings[i].end(), binding) != m_Bindings[i].end()) out.push_back(kActions[i]);
+        if (std::find(m_Bindings[i].begin(), m_Bindings[i].end(), binding) != m_Bindings[i].end()) mask |= 1u << i;
+    return mask;
 }
 
 void InputBindings::Load() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,8 @@ public:
     /// Empty for an unknown action.
     const std::vector<InputBinding>& Bindings(std::string_view action) const;
     static const std::vector<InputBinding>& Defaults(std::string_view action);
-    /// Appends the actions `binding` presses.
-    void ActionsFor(const InputBinding& binding, std::vector<std::string_view>& out) const;
+    /// Bit n set when `binding` presses kActions[n].
+    std::uint32_t ActionMaskFor(const InputBinding& binding) const;
 
     static std::optional<InputBinding> Parse(std::string_view token);
     static std::string Format(const InputBinding& binding);

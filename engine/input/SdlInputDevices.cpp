@@ -71,29 +71,27 @@ void SdlInputDevices::ReleaseMouse() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(SDL_FALSE);
     m_Captured = false;
     for (std::size_t i = m_Held.size(); i-- > 0;)
-        if (m_Held[i].device == InputBinding::Device::Mouse) Release(m_Held[i]);
+        if (m_Held[i].binding.device == InputBinding::Device::Mouse) Release(m_Held[i].binding);
 }
 
 void SdlInputDevices::Press(const InputBinding& binding) {
-    if (std::find(m_Held.begin(), m_Held.end(), binding) != m_Held.end()) return;
-    m_Held.push_back(binding);
-    m_Actions.clear();
-    m_Bindings.ActionsFor(binding, m_Actions);
-    for (std::string_view action : m_Actions) m_Input.PressButton(action);
+    if (std::any_of(m_Held.begin(), m_Held.end(), [&](const Held& h) { return h.binding == binding; })) return;
+    const std::uint32_t actions = m_Bindings.ActionMaskFor(binding);
+    m_Held.push_back({binding, actions});
+    for (std::size_t i = 0; i < InputBindings::kActions.size(); ++i)
+        if (actions & (1u << i)) m_Input.PressButton(InputBindings::kActions[i]);
 }
 
 void SdlInputDevices::Release(const InputBinding& binding) {
-    const auto it = std::find(m_Held.begin(), m_Held.end(), binding);
+    const auto it = std::find_if(m_Held.begin(), m_Held.end(), [&](const Held& h) { return h.binding == binding; });
     if (it == m_Held.end()) return;
+    const std::uint32_t actions = it->actions;
     m_Held.erase(it);
-    m_Actions.clear();
-    m_Bindings.ActionsFor(binding, m_Actions);
-    const std::size_t own = m_Actions.size();
     // An action stays down while another of its controls is still held.
-    for (const InputBinding& other : m_Held) m_Bindings.ActionsFor(other, m_Actions);
-    for (std::size_t i = 0; i < own; ++i)
-        if (std::find(m_Actions.begin() + static_cast<std::ptrdiff_t>(own), m_Actions.end(), m_Actions[i]) == m_Actions.end())
-            m_Input.ReleaseButton(m_Actions[i]);
+    std::uint32_t stillHeld = 0;
+    for (const Held& other : m_Held) stillHeld |= other.actions;
+    for (std::size_t i = 0; i < InputBindings::kActions.size(); ++i)
+        if ((actions & ~stillHeld) & (1u << i)) m_Input.ReleaseButton(InputBindings::kActions[i]);
 }
 
 void SdlInputDevices::ReleaseEverything() {
@@ -225,7 +223,7 @@ void SdlInputDevices::CloseController(std::int32_t instanceId) {
         break;
     }
     for (std::size_t i = m_Held.size(); i-- > 0;)
-        if (IsPad(m_Held[i])) Release(m_Held[i]);
+        if (IsPad(m_Held[i].binding)) Release(m_Held[i].binding);
     m_RightStick = glm::vec2(0.0f);
     m_TriggerHeld[0] = m_TriggerHeld[1] = false;
 }

@@ -74,6 +74,12 @@ public:
     void BeginFrame() override;
 
 private:
+    /// A control held down and the actions it pressed then (so rebinding while it is held still
+    /// releases what it pressed).
+    struct Held {
+        InputBinding binding;
+        std::uint32_t actions;
+    };
     struct Finger {
         std::int64_t sdlId;
         int pointerId;
@@ -99,8 +105,7 @@ private:
     SDL_Window* m_Window = nullptr;
     bool m_Captured = false;
     bool m_ClickMayCapture = false;
-    std::vector<InputBinding> m_Held;
-    std::vector<std::string_view> m_Actions;
+    std::vector<Held> m_Held;
     std::vector<Finger> m_Fingers;
     std::vector<SDL_GameController*> m_Controllers;
     glm::vec2 m_RightStick{0.0f};

@@ -175,6 +175,12 @@ TEST_F(InputDevicesTest, RebindingIsStoredOneKeyPerActionAndReadBack) {
     EXPECT_TRUE(GetInput().GetButtonDown("Mark"));
     Frame({Key(false, SDL_SCANCODE_M), Key(true, SDL_SCANCODE_SPACE)});
     EXPECT_FALSE(GetInput().GetButtonDown("Mark"));
+    // Rebound while held: letting go still releases what the key pressed.
+    Frame({Key(true, SDL_SCANCODE_M)});
+    bindings.SetBindings("Mark", {*InputBindings::Parse("Key:K")});
+    Frame({Key(false, SDL_SCANCODE_M)});
+    EXPECT_TRUE(GetInput().GetButtonUp("Mark"));
+    bindings.SetBindings("Mark", {*InputBindings::Parse("Key:M"), *InputBindings::Parse("Mouse:Middle")});
 
     // What a later start reads: stored lists, unbound actions, and defaults for unreadable ones.
     engine::Prefs::SetString("Bind.Zoom", "");
