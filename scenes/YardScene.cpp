@@ -90,6 +90,9 @@ constexpr float kExplosionLightRest = 0.28f;
 constexpr glm::vec3 kBoard{82.0f, 3.2f, -16.0f};
 constexpr glm::vec4 kCorrectEmission{0.2f, 3.0f, 0.4f, 1.0f};
 constexpr glm::vec4 kErrorEmission{3.2f, 0.15f, 0.1f, 1.0f};
+// Everyone in the yard is 30 m or more from the lookout: posed at half rate, half the crowd each
+// frame, which no one can see at that distance.
+constexpr int kFarPoseInterval = 2;
 // Hard mode: the evacuees' coats vary.
 constexpr glm::vec4 kHardColours[] = {{0.55f, 0.55f, 0.60f, 1}, {0.40f, 0.45f, 0.30f, 1}, {0.60f, 0.50f, 0.38f, 1},
                                       {0.35f, 0.38f, 0.50f, 1}, {0.52f, 0.40f, 0.40f, 1}, {0.30f, 0.30f, 0.32f, 1}};
@@ -343,6 +346,17 @@ void Interface(engine::Scene& scene, GameManager& manager) {
     (void)manager;
 }
 
+/// `person` with its animator posing at the far rate, staggered by the order people are made in.
+engine::Template PosedFromAfar(engine::Template person) {
+    return [person = std::move(person)](engine::Scene& scene) {
+        static int made = 0;
+        Object* root = person(scene);
+        if (root)
+            if (auto* animator = root->GetComponent<engine::Animator>()) animator->SetPoseInterval(kFarPoseInterval, made++);
+        return root;
+    };
+}
+
 }  // namespace
 
 void BuildYardScene(engine::Scene& scene) {
@@ -360,7 +374,7 @@ void BuildYardScene(engine::Scene& scene) {
     Object* managerObject = scene.CreateObject("GameManager");
     auto* manager = managerObject->AddComponent<GameManager>();
     manager->characterCount = kCrowd;
-    manager->charPre = content::EvacueeTemplate(content::CharacterLook::Evacuee());
+    manager->charPre = PosedFromAfar(content::EvacueeTemplate(content::CharacterLook::Evacuee()));
     manager->forwardRendererData = GameRendererData();
     for (const glm::vec4& c : kHardColours) manager->hardCol.push_back(c);
 
@@ -386,7 +400,7 @@ void BuildYardScene(engine::Scene& scene) {
     manager->missileTrans = missile;
 
     for (const glm::vec3& post : kGuardPosts) {
-        Object* guard = engine::Instantiate(content::GuardTemplate(content::CharacterLook::Guard()), post,
+        Object* guard = engine::Instantiate(PosedFromAfar(content::GuardTemplate(content::CharacterLook::Guard())), post,
                                             engine::Transform::Euler({0, post.x > 70 ? -90.0f : (post.z > 0 ? 180.0f : 0.0f), 0}));
         if (Guard* g = guard ? guard->GetComponent<Guard>() : nullptr) manager->guards.push_back(g);
         Block(scene, "GuardBooth", post + glm::vec3(-2.2f, 1.2f, post.z > 0 ? 1.0f : -1.0f), {1.6f, 2.4f, 1.6f},

@@ -35,6 +35,9 @@ void CharacterRig::LateUpdate() {
     const engine::Animator* animator = m_Animator.Get();
     if (!animator || !animator->IsHierarchyOptimized()) return;
     if (!m_Resolved) FindDrivenParts();
+    // Posed at a lower rate from afar: nothing moved since the last placement.
+    if (animator->PoseVersion() == m_AppliedVersion) return;
+    m_AppliedVersion = animator->PoseVersion();
     const std::vector<glm::mat4>& palette = animator->Palette();
     for (const Part& part : m_Driven) {
         engine::Object* object = part.object.Get();

@@ -60,6 +60,7 @@ private:
     std::vector<Part> m_Parts;
     std::vector<Part> m_Driven;
     bool m_Resolved = false;
+    std::uint64_t m_AppliedVersion = 0;
 };
 
 }  // namespace content

@@ -133,8 +133,19 @@ void Animator::Advance(float seconds) {
     if (m_Next < 0) CheckTransitions();
     if (!m_Skeleton) return;
     if (!m_Bound) BindJoints();
+    if (m_PoseCountdown > 0) {
+        --m_PoseCountdown;
+        return;
+    }
+    m_PoseCountdown = m_PoseInterval - 1;
     EvaluatePose();
     ApplyPose();
+    ++m_PoseVersion;
+}
+
+void Animator::SetPoseInterval(int interval, int phase) {
+    m_PoseInterval = interval < 1 ? 1 : interval;
+    m_PoseCountdown = (phase % m_PoseInterval + m_PoseInterval) % m_PoseInterval;
 }
 
 bool Animator::ConditionsHold(int transition) const {

@@ -103,6 +103,14 @@ public:
     /// (their own children come along); destroys the other joint objects at the end of the frame
     /// and moves their non-joint children to the animated object.
     void OptimizeHierarchy(const std::vector<std::string>& exposedJoints);
+
+    /// Animation level of detail: the state machine runs every frame, but the pose is evaluated
+    /// and applied only every `interval`-th frame, `phase` choosing which. People seen only from
+    /// far away are posed at half rate this way, staggered so half the crowd poses each frame.
+    void SetPoseInterval(int interval, int phase = 0);
+    int PoseInterval() const { return m_PoseInterval; }
+    /// Bumped each time a pose is applied; whoever follows the pose can skip unchanged frames.
+    std::uint64_t PoseVersion() const { return m_PoseVersion; }
     bool IsHierarchyOptimized() const { return m_Optimized; }
     /// The object that shows joint `index`, or nullptr (not bound yet, not exposed, destroyed).
     Object* JointObject(int index) const;
@@ -139,6 +147,9 @@ private:
     std::vector<glm::mat4> m_Palette;
     std::vector<Ref<Object>> m_JointObjects;
     bool m_Bound = false;
+    int m_PoseInterval = 1;
+    int m_PoseCountdown = 0;
+    std::uint64_t m_PoseVersion = 0;
     bool m_Optimized = false;
     std::vector<int> m_Complained;  // parameter ids already logged as wrong
 };

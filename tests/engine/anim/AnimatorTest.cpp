@@ -301,3 +301,23 @@ TEST_F(AnimatorTest, WritingAParameterTheControllerLacksIsLoggedOnce) {
     animator->SetFloat("Speed", 2.0f);
     EXPECT_EQ(animator->GetFloat("Speed"), 2.0f);
 }
+
+TEST_F(AnimatorTest, APoseIntervalPosesEveryNthFrameWhileTheStateMachineRunsEveryFrame) {
+    auto skeleton = MakeSkeleton();
+    auto controller = std::make_shared<AnimatorController>("Idle");
+    controller->AddState("Idle", Hold(4, 10));
+    Animator* animator = AddAnimator(MakePerson("far", *skeleton), controller, skeleton);
+    animator->SetPoseInterval(2, 1);
+    const std::uint64_t start = animator->PoseVersion();
+    Step();
+    EXPECT_EQ(animator->PoseVersion(), start) << "phase 1 skips the first frame";
+    Step();
+    EXPECT_EQ(animator->PoseVersion(), start + 1);
+    const float before = animator->StateTime();
+    Step();
+    EXPECT_EQ(animator->PoseVersion(), start + 1);
+    EXPECT_GT(animator->StateTime(), before) << "time runs on between poses";
+    Step();
+    EXPECT_EQ(animator->PoseVersion(), start + 2);
+}
+
