@@ -9,6 +9,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "player/AutoPlayer.h"
 #include "scenes/GameScenes.h"
 
 #include <CLI/CLI.hpp>
@@ -38,12 +39,16 @@ struct Settings {
     int width = 1280;
     int height = 720;
     std::string screenshot;
+    bool autoplay = false;
+    float autoplayError = 0.0f;
 };
 
 int Run(int argc, char** argv) {
     Settings settings;
     CLI::App app{"Night Checkpoint: watch the yard, find what does not belong."};
     app.add_option("--scene", settings.scene, "Scene to start in (default: the first scene of the build)");
+    app.add_flag("--autoplay", settings.autoplay, "A scripted lookout plays the run through the controls, then the game quits");
+    app.add_option("--autoplay-error", settings.autoplayError, "Chance of a wrong decision each night, 0 to 1")->check(CLI::Range(0.0f, 1.0f));
     auto* headless = app.add_flag("--headless", settings.headless, "No window, no GL and no audio device");
     app.add_option("--frames", settings.frames, "Quit after this many frames");
     app.add_option("--dt", settings.dt, "Fixed frame delta in seconds (default: real time with a window, 1/60 headless)")
@@ -114,6 +119,11 @@ int Run(int argc, char** argv) {
     }
     engine::Log::Info("Starting scene '{}' (seed {})", settings.scene, settings.seed);
     engine.Scenes().LoadScene(settings.scene);
+    if (settings.autoplay) {
+        auto* player = engine.Scenes().ActiveScene()->CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
+        player->errorChance = settings.autoplayError;
+        player->onRunOver = [&engine](bool) { engine.RequestQuit(); };
+    }
 
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();

@@ -1,0 +1,61 @@
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Object.h"
+#include "engine/prefs/Prefs.h"
+#include "game/GameData.h"
+#include "player/AutoPlayer.h"
+#include "scenes/GameScenes.h"
+#include "tests/support/SceneTest.h"
+
+#include <optional>
+
+namespace {
+
+/// Whole runs of the real yard, played through the named controls by the scripted lookout.
+class AutoplayTest : public testing_support::SceneTest {
+protected:
+    void BeforeSceneLoad() override {
+        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
+        RegisterGameScenes(GetEngine().Scenes());
+    }
+    void TearDown() override {
+        GetEngine().Scenes().UnloadAll();
+        m_Audio.reset();
+        SceneTest::TearDown();
+        GameData::GameMode = GameMode::Normal;
+    }
+    /// Plays one run; the result, or nothing if it did not end within `limit` real seconds.
+    std::optional<bool> PlayRun(float error, double limit = 1500.0) {
+        GetEngine().Scenes().LoadScene("13_3");
+        auto* player = ActiveScene().CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
+        player->errorChance = error;
+        std::optional<bool> result;
+        player->onRunOver = [&result](bool won) { result = won; };
+        StepUntil([&] { return result.has_value(); }, limit, 0.1);
+        return result;
+    }
+    std::unique_ptr<engine::AudioSystem> m_Audio;
+};
+
+}  // namespace
+
+TEST_F(AutoplayTest, FlawlessPlayWinsFourteenNightsInEachModeAndStoresItsBestTime) {
+    for (GameMode mode : {GameMode::Normal, GameMode::HardCorde}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        GameData::GameMode = mode;
+        const char* key = mode == GameMode::Normal ? "NormalBest" : "HardBest";
+        const auto won = PlayRun(0.0f);
+        ASSERT_TRUE(won.has_value()) << "the run never ended";
+        EXPECT_TRUE(*won);
+        EXPECT_GT(engine::Prefs::GetInt(key, -1), 0);
+        EXPECT_TRUE(m_Log.Contains("Night judged: anomaly found"));
+        EXPECT_FALSE(m_Log.Contains("run failed"));
+    }
+}
+
+TEST_F(AutoplayTest, AlwaysWrongPlayFailsTheRun) {
+    const auto won = PlayRun(1.0f);
+    ASSERT_TRUE(won.has_value());
+    EXPECT_FALSE(*won);
+    EXPECT_EQ(engine::Prefs::GetInt("NormalBest", -1), -1);
+    EXPECT_TRUE(m_Log.Contains("Autoplay: run failed"));
+}
