@@ -6,7 +6,7 @@
 #include "engine/core/SceneManager.h"
 
 void RegisterGameScenes(engine::SceneManager& scenes) {
-    // Until the boot scene exists the sandbox is the start scene.
-    scenes.Register("Sandbox", BuildSandboxScene);
+    // Until the boot scene and the menu exist, the game starts in the yard.
     scenes.Register("13_3", BuildYardScene);
+    scenes.Register("Sandbox", BuildSandboxScene);
 }
