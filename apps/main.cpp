@@ -9,6 +9,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "game/GameData.h"
 #include "player/AutoPlayer.h"
 #include "scenes/GameScenes.h"
 
@@ -39,6 +40,7 @@ struct Settings {
     int width = 1280;
     int height = 720;
     std::string screenshot;
+    std::string mode = "normal";
     bool autoplay = false;
     float autoplayError = 0.0f;
 };
@@ -47,6 +49,8 @@ int Run(int argc, char** argv) {
     Settings settings;
     CLI::App app{"Night Checkpoint: watch the yard, find what does not belong."};
     app.add_option("--scene", settings.scene, "Scene to start in (default: the first scene of the build)");
+    app.add_option("--mode", settings.mode, "Game mode of the run until the menu exists: normal or hard")
+        ->check(CLI::IsMember({"normal", "hard"}));
     app.add_flag("--autoplay", settings.autoplay, "A scripted lookout plays the run through the controls, then the game quits");
     app.add_option("--autoplay-error", settings.autoplayError, "Chance of a wrong decision each night, 0 to 1")->check(CLI::Range(0.0f, 1.0f));
     auto* headless = app.add_flag("--headless", settings.headless, "No window, no GL and no audio device");
@@ -118,6 +122,7 @@ int Run(int argc, char** argv) {
         return 2;
     }
     engine::Log::Info("Starting scene '{}' (seed {})", settings.scene, settings.seed);
+    GameData::GameMode = settings.mode == "hard" ? GameMode::HardCorde : GameMode::Normal;
     engine.Scenes().LoadScene(settings.scene);
     if (settings.autoplay) {
         auto* player = engine.Scenes().ActiveScene()->CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();

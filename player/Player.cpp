@@ -145,6 +145,13 @@ void Player::Update() {
     CanMark* target = m_Target.Get();
     if (hud) hud->SetMarkSignCol(target != nullptr);
 
+    // What the HUD shows is what the player may do: a hidden on-screen button cannot be touched,
+    // and keys and pads follow the same rules so a desktop player cannot pass twice or pass
+    // while zoomed in.
+    const bool passAllowed = !m_IsZoom && !ComeBack;
+    const bool nightVisionAllowed = m_IsZoom;
+    const bool speedUpAllowed = ComeBack;
+
     if (GameData::GetMark() && target && !ComeBack) {
         AudioManager::Instance()->PlaySound("Alarm", true);
         AudioManager::Instance()->PlaySound("TargetSet");
@@ -167,7 +174,7 @@ void Player::Update() {
             if (self) self->zooming = false;
         });
     }
-    if (GameData::GetNightVision()) {
+    if (GameData::GetNightVision() && (nightVisionAllowed || m_IsNightVision)) {
         if (m_IsNightVision) {
             SetIsNightVision(false);
         } else if (m_NightVisionTime > 0.0f) {
@@ -176,8 +183,8 @@ void Player::Update() {
             ui->GetBatteryPanel->SetActive(true);
         }
     }
-    if (GameData::GetSpeedUp()) SetIsSpeedUp(!m_IsSpeedUp);
-    if (GameData::GetPass()) {
+    if (GameData::GetSpeedUp() && (speedUpAllowed || m_IsSpeedUp)) SetIsSpeedUp(!m_IsSpeedUp);
+    if (GameData::GetPass() && passAllowed) {
         AudioManager::Instance()->PlaySound("Clear");
         if (engine::Animator* a = animator.Get()) a->SetTrigger(PASS);
         ComeBack = true;

@@ -35,6 +35,8 @@ void ResultPanel::CacheRects() {
 
 void ResultPanel::ResetCommon() {
     TakeTouches(false);
+    // Buttons wired after creation (a panel built in pieces) are found here.
+    if ((menuBtn && !menuBtnRect) || (restartBtn && !restartBtnRect)) CacheRects();
     if (engine::Image* i = icon.Get()) {
         i->SetColor(glm::vec4(glm::vec3(i->Color()), 0.0f));
         i->GetTransform().SetLocalScale(glm::vec3(3.0f));

@@ -26,6 +26,7 @@ void WinPanel::SetActive(bool isActive) {
         return;
     }
     ResetCommon();
+    if (timeTxt && !timeRect) timeRect = timeTxt->GetObject().GetComponent<engine::RectTransform>();
     if (engine::RectTransform* t = timeRect.Get()) t->GetTransform().SetLocalScale({10.0f, 0.0f, 1.0f});
     if (engine::Text* text = timeTxt.Get()) {
         const GameManager* manager = GameManager::FindInstance();

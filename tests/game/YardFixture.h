@@ -24,7 +24,9 @@
 #include "player/Player.h"
 #include "tests/support/SceneTest.h"
 #include "ui/ControllerPanel.h"
+#include "engine/render/Camera.h"
 #include "ui/FailPanel.h"
+#include "ui/GetBatteryPanel.h"
 #include "ui/UIManager.h"
 #include "ui/WinPanel.h"
 
@@ -126,7 +128,16 @@ protected:
         engine::Object* post = scene.CreateObject("Player");
         post->GetTransform().SetPosition({60, 12, -25});
         m_Player = post->AddComponent<Player>();
-        m_Player->firstPensonTrans = scene.CreateObject("Pivot", post);
+        engine::Object* pivot = scene.CreateObject("Pivot", post);
+        m_Player->firstPensonTrans = pivot;
+        engine::Object* eye = scene.CreateObject("MainCamera", pivot);
+        eye->SetTag("MainCamera");
+        m_Camera = eye->AddComponent<engine::Camera>();
+        auto [batteryObject, batteryGroup] = panel("GetBatteryPanel");
+        batteryGroup->SetAlpha(0.0f);
+        m_Battery = batteryObject->AddComponent<GetBatteryPanel>();
+        m_Battery->canvasGroup = batteryGroup;
+        ui->GetBatteryPanel = m_Battery;
 
         m_Manager->player = m_Player;
         m_Manager->charPre = PersonTemplate(false);
@@ -189,6 +200,8 @@ protected:
     ControllerPanel* m_Hud = nullptr;
     WinPanel* m_Win = nullptr;
     FailPanel* m_Fail = nullptr;
+    GetBatteryPanel* m_Battery = nullptr;
+    engine::Camera* m_Camera = nullptr;
     std::shared_ptr<engine::RendererData> m_Features;
 };
 
