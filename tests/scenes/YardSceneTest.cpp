@@ -1,5 +1,7 @@
 #include "actors/Guard.h"
 #include "actors/Observer.h"
+#include "actors/SignalFlare.h"
+#include "player/Player.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
@@ -74,4 +76,26 @@ TEST_F(YardSceneTest, APassWalksTheWholeCrowdThroughTheGateWithinAMinute) {
     EXPECT_GT(walk, 20.0) << "the walk back should give the speed-up something to do";
     EXPECT_LT(walk, 60.0);
     EXPECT_EQ(m_Manager->EvacNight(), 1);
+}
+
+TEST_F(YardSceneTest, APassFiresTheFlareWhichBurstsAfterThreeSecondsOfFlightAndGoes) {
+    Player* player = m_Manager->player.Get();
+    ASSERT_NE(player, nullptr);
+    GetInput().PressButton("Pass");
+    GetInput().ReleaseButton("Pass");
+    Step();
+    ASSERT_TRUE(StepUntil([&] { return ActiveScene().Find("SignalFlare") != nullptr; }, 2.0));
+    engine::Object* flareObject = ActiveScene().Find("SignalFlare");
+    auto* flare = flareObject->GetComponent<SignalFlare>();
+    engine::Ref<engine::Object> ref = flareObject;
+    const float launchY = flareObject->GetTransform().Position().y;
+    Simulate(2.9);
+    EXPECT_TRUE(flare->InFlight());
+    EXPECT_GT(flareObject->GetTransform().Position().y, launchY + 5.0f) << "it climbs over the yard";
+    Simulate(0.3);
+    EXPECT_FALSE(flare->InFlight());
+    EXPECT_FALSE(flare->body->ActiveSelf());
+    EXPECT_NE(flareObject->Find("FlareBurst"), nullptr);
+    Simulate(5.5);
+    EXPECT_FALSE(ref) << "the burst leaves with the flare 5 s later";
 }
