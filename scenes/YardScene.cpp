@@ -32,6 +32,7 @@
 #include "player/Player.h"
 #include "scenes/AudioRig.h"
 #include "scenes/SceneKit.h"
+#include "scenes/YardHud.h"
 #include "ui/ControllerPanel.h"
 #include "ui/FailPanel.h"
 #include "ui/GetBatteryPanel.h"
@@ -176,7 +177,7 @@ void FarSide(engine::Scene& scene) {
     Prop(scene, "SignPole", Primitives::Cylinder(0.12f, 3.4f), Lit({0.2f, 0.2f, 0.2f, 1}), {0, -2.8f, 0}, {}, sign);
     auto* signText = scene.CreateObject("SignText", sign)->AddComponent<engine::TextMesh>();
     signText->GetTransform().SetLocalPosition({-0.2f, 0.2f, 0});
-    signText->GetTransform().SetLocalEulerAngles({0, -90, 0});
+    signText->GetTransform().SetLocalEulerAngles({0, 90, 0});
     signText->SetText("EVACUATION\nCHECKPOINT 13");
     signText->SetLineHeight(0.45f);
     signText->SetAnchor(engine::TextAnchor::MiddleCenter);
@@ -318,7 +319,7 @@ void Scoreboard(engine::Scene& scene, GameManager& manager) {
         auto text = [&](const char* name, float z, engine::TextAnchor anchor, glm::vec3 colour) {
             auto* t = scene.CreateObject(name, board)->AddComponent<engine::TextMesh>();
             t->GetTransform().SetLocalPosition({-0.15f, y, z});
-            t->GetTransform().SetLocalEulerAngles({0, -90, 0});  // readable from the tower (facing -X)
+            t->GetTransform().SetLocalEulerAngles({0, 90, 0});  // readable from the tower, to the west
             t->SetLineHeight(0.6f);
             t->SetAnchor(anchor);
             t->GetMaterial().SetColor("_BaseColor", glm::vec4(colour, 1));
@@ -346,13 +347,9 @@ Abnormal* SetUp(engine::Scene& scene, GameManager& manager, AbnormalType type, e
     return a;
 }
 
-void Interface(engine::Scene& scene, GameManager& manager) {
+void Interface(engine::Scene& scene) {
     auto* ui = scene.CreateObject("UIManager")->AddComponent<UIManager>();
-    ui->ControllerPanel = scene.CreateObject("ControllerPanel")->AddComponent<ControllerPanel>();
-    ui->WinPanel = scene.CreateObject("WinPanel")->AddComponent<WinPanel>();
-    ui->FailPanel = scene.CreateObject("FailPanel")->AddComponent<FailPanel>();
-    ui->GetBatteryPanel = scene.CreateObject("GetBatteryPanel")->AddComponent<GetBatteryPanel>();
-    (void)manager;
+    BuildYardHud(scene, *ui);
 }
 
 /// The signal flare: a burning red body with a smoke trail and a light of its own; it bursts
@@ -500,7 +497,7 @@ void BuildYardScene(engine::Scene& scene) {
     SetUp(scene, *manager, AbnormalType::摇头的人, content::HeadShakerTemplate(CharacterLook::Evacuee()));
     SetUp(scene, *manager, AbnormalType::神秘人, content::MysteriousPersonTemplate());
 
-    Interface(scene, *manager);
+    Interface(scene);
     // Last: the walking ground and the obstacles above are all awake when the navmesh is cut.
     scene.CreateObject("NavMesh")->AddComponent<engine::NavMeshSurface>();
 }

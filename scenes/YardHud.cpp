@@ -1,0 +1,314 @@
+#include "scenes/YardHud.h"
+
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ControlButton.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LookPad.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/GameData.h"
+#include "ui/ControllerPanel.h"
+#include "ui/FailPanel.h"
+#include "ui/GetBatteryPanel.h"
+#include "ui/UIManager.h"
+#include "ui/WinPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+using engine::Object;
+
+namespace {
+
+// ---- Layout and look, in canvas units of the 1920 x 1080 reference ------------------------------
+// A night-time security scope: phosphor green on translucent black, thin frames, big touch targets.
+constexpr glm::vec4 kPhosphor{0.55f, 1.0f, 0.6f, 1.0f};
+constexpr glm::vec4 kPhosphorDim{0.35f, 0.75f, 0.4f, 0.85f};
+constexpr glm::vec4 kPlate{0.02f, 0.05f, 0.03f, 0.62f};
+constexpr glm::vec4 kPanelPlate{0.02f, 0.04f, 0.03f, 0.88f};
+constexpr glm::vec4 kAlert{1.0f, 0.35f, 0.25f, 1.0f};
+constexpr glm::vec2 kButtonSize{250.0f, 120.0f};
+constexpr float kMargin = 40.0f;
+
+Object* Node(engine::Scene& scene, const char* name, Object* parent, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 position,
+             glm::vec2 size) {
+    Object* o = scene.CreateObject(name, parent);
+    o->AddComponent<engine::RectTransform>()->Place(anchor, pivot, position, size);
+    return o;
+}
+
+engine::Image* Plate(Object* o, glm::vec4 colour) {
+    auto* image = o->AddComponent<engine::Image>();
+    image->SetColor(colour);
+    return image;
+}
+
+engine::Text* Label(engine::Scene& scene, Object* parent, const std::string& text, float size, glm::vec4 colour,
+                    engine::TextAlignH align = engine::TextAlignH::Center) {
+    Object* o = scene.CreateObject("Label", parent);
+    o->AddComponent<engine::RectTransform>()->Stretch();
+    auto* label = o->AddComponent<engine::Text>();
+    label->SetText(text);
+    label->SetFontSize(size);
+    label->SetColor(colour);
+    label->SetAlignment(align, engine::TextAlignV::Middle);
+    label->SetRaycastTarget(false);
+    return label;
+}
+
+/// A frame: four thin bars around the object's rect.
+void Frame(engine::Scene& scene, Object* parent, glm::vec4 colour, float thickness = 3.0f) {
+    const struct {
+        glm::vec2 anchorMin, anchorMax;
+        glm::vec2 size;
+    } bars[] = {{{0, 1}, {1, 1}, {0, thickness}}, {{0, 0}, {1, 0}, {0, thickness}}, {{0, 0}, {0, 1}, {thickness, 0}}, {{1, 0}, {1, 1}, {thickness, 0}}};
+    for (const auto& b : bars) {
+        Object* o = scene.CreateObject("Frame", parent);
+        auto* rect = o->AddComponent<engine::RectTransform>();
+        rect->SetAnchors(b.anchorMin, b.anchorMax);
+        rect->SetPivot((b.anchorMin + b.anchorMax) * 0.5f);
+        rect->SetSizeDelta(b.size);
+        Plate(o, colour)->SetRaycastTarget(false);
+    }
+}
+
+/// An on-screen control of the touch kit: a plate with a frame and a label, holding `control`.
+engine::ControlButton* ControlKey(engine::Scene& scene, Object* parent, const char* name, const char* control, const std::string& text,
+                                  glm::vec2 anchor, glm::vec2 position) {
+    Object* o = Node(scene, name, parent, anchor, anchor, position, kButtonSize);
+    engine::Image* plate = Plate(o, kPlate);
+    auto* key = o->AddComponent<engine::ControlButton>();
+    key->SetControlName(control);
+    key->SetTargetGraphic(plate);
+    Frame(scene, o, kPhosphorDim);
+    Label(scene, o, text, 30.0f, kPhosphor);
+    return key;
+}
+
+/// The scope's view: black outside a circle with a soft edge, made once at start-up.
+std::shared_ptr<engine::Texture> ScopeMask() {
+    constexpr int kSize = 256;
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize, engine::Texture::Format::RGBA8);
+    auto& px = texture->MutablePixels();
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / kSize * 2.0f - 1.0f;
+            const float dy = (static_cast<float>(y) + 0.5f) / kSize * 2.0f - 1.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float alpha = std::clamp((r - 0.86f) / 0.1f, 0.0f, 1.0f);
+            std::uint8_t* p = &px[static_cast<std::size_t>((y * kSize + x) * 4)];
+            p[0] = p[1] = p[2] = 0;
+            p[3] = static_cast<std::uint8_t>(alpha * 255.0f);
+        }
+    texture->MarkChanged();
+    return texture;
+}
+
+ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
+    Object* root = Node(scene, "ControllerPanel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
+    root->GetComponent<engine::RectTransform>()->Stretch();
+    auto* group = root->AddComponent<engine::CanvasGroup>();
+    auto* hud = root->AddComponent<ControllerPanel>();
+    hud->canvasGroup = group;
+
+    // Turning by dragging anywhere on the view; the buttons sit on top of it.
+    Object* look = Node(scene, "LookPad", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
+    look->GetComponent<engine::RectTransform>()->Stretch();
+    Plate(look, glm::vec4(0.0f));
+    look->AddComponent<engine::LookPad>();
+
+    // The scope: a dark ring around a circular view, faded in while zoomed.
+    Object* mask = Node(scene, "ZoomMask", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1080, 1080});
+    auto* maskGroup = mask->AddComponent<engine::CanvasGroup>();
+    maskGroup->SetAlpha(0.0f);
+    maskGroup->SetBlocksRaycasts(false);
+    engine::Image* ring = Plate(mask, glm::vec4(1.0f));
+    ring->SetTexture(ScopeMask());
+    ring->SetRaycastTarget(false);
+    for (float side : {-1.0f, 1.0f}) {
+        Object* band = Node(scene, "MaskSide", mask, {side < 0 ? 0.0f : 1.0f, 0.5f}, {side < 0 ? 1.0f : 0.0f, 0.5f}, {0, 0}, {600, 1080});
+        Plate(band, glm::vec4(0, 0, 0, 1))->SetRaycastTarget(false);
+    }
+    hud->zoomMask = maskGroup;
+
+    // The aim sign: a cross at the centre, red over something markable.
+    Object* sign = Node(scene, "AimSign", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {44, 44});
+    engine::Image* signImage = Plate(sign, glm::vec4(1.0f));
+    signImage->SetRaycastTarget(false);
+    signImage->SetColor({1, 1, 1, 0.0f});
+    for (glm::vec2 size : {glm::vec2(44, 4), glm::vec2(4, 44)}) {
+        Object* bar = Node(scene, "Cross", sign, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+        Plate(bar, glm::vec4(1.0f))->SetRaycastTarget(false);
+    }
+    hud->maskSign = signImage;
+
+    // Actions, bottom right: pass or mark (never both), speed-up above, zoom and night vision left.
+    const std::string pass = GameData::GetLanguage("HudPass");
+    hud->passBtn = ControlKey(scene, root, "PassButton", "Pass", pass, {1, 0}, {-kMargin - kButtonSize.x * 0.5f, kMargin + kButtonSize.y * 0.5f});
+    hud->markBtn = ControlKey(scene, root, "MarkButton", "Mark", GameData::GetLanguage("HudMark"), {1, 0},
+                              {-kMargin - kButtonSize.x * 0.5f, kMargin + kButtonSize.y * 0.5f});
+    hud->speedUpBtn = ControlKey(scene, root, "SpeedUpButton", "SpeedUp", GameData::GetLanguage("HudSpeedUp"), {1, 0},
+                                 {-kMargin - kButtonSize.x * 0.5f, kMargin * 2 + kButtonSize.y * 1.5f});
+    ControlKey(scene, root, "ZoomButton", "Zoom", GameData::GetLanguage("HudZoom"), {1, 0},
+               {-kMargin * 2 - kButtonSize.x * 1.5f, kMargin + kButtonSize.y * 0.5f});
+    hud->nightVisionBtn = ControlKey(scene, root, "NightVisionButton", "NightVision", GameData::GetLanguage("HudNightVision"), {1, 0},
+                                     {-kMargin * 2 - kButtonSize.x * 1.5f, kMargin * 2 + kButtonSize.y * 1.5f});
+    auto highlight = [&](const engine::Ref<engine::ControlButton>& key) {
+        Object* hl = Node(scene, "Highlight", &key->GetObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, kButtonSize + glm::vec2(14.0f));
+        Frame(scene, hl, kAlert, 4.0f);
+        return hl;
+    };
+    hud->speedUpHL = highlight(hud->speedUpBtn);
+    hud->nightVisionHL = highlight(hud->nightVisionBtn);
+
+    // Zoom bar on the right edge: the field of view, 60 at the top down to 30.
+    Object* bar = Node(scene, "ZoomBar", root, {1, 0.5f}, {1, 0.5f}, {-kMargin, 80}, {26, 420});
+    Plate(bar, kPlate);
+    Frame(scene, bar, kPhosphorDim, 2.0f);
+    Object* fill = Node(scene, "ZoomFill", bar, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {26, 420});
+    fill->GetComponent<engine::RectTransform>()->Stretch();
+    engine::Image* fillImage = Plate(fill, kPhosphorDim);
+    auto* slider = bar->AddComponent<engine::Slider>();
+    slider->SetDirection(engine::SliderDirection::TopToBottom);
+    slider->SetRange(30.0f, 60.0f);
+    slider->SetFillImage(fillImage);
+    slider->SetValueWithoutNotify(60.0f);
+    hud->zoomBar = slider;
+    Object* zoomHL = Node(scene, "ZoomHighlight", bar, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 434});
+    Frame(scene, zoomHL, kPhosphor, 2.0f);
+    hud->zoomHL = zoomHL;
+
+    // Battery, top left: label and bar.
+    Object* battery = Node(scene, "Battery", root, {0, 1}, {0, 1}, {kMargin, -kMargin}, {360, 90});
+    Plate(battery, kPlate);
+    Frame(scene, battery, kPhosphorDim, 2.0f);
+    Object* batteryTitle = Node(scene, "BatteryTitle", battery, {0, 1}, {0, 1}, {16, -6}, {200, 40});
+    Label(scene, batteryTitle, GameData::GetLanguage("Battery"), 26.0f, kPhosphorDim, engine::TextAlignH::Left);
+    Object* batteryText = Node(scene, "BatteryText", battery, {1, 1}, {1, 1}, {-16, -6}, {140, 40});
+    hud->nightVisionTimeText = Label(scene, batteryText, "200", 30.0f, kPhosphor, engine::TextAlignH::Right);
+    Object* batteryBar = Node(scene, "BatteryBar", battery, {0.5f, 0}, {0.5f, 0}, {0, 14}, {328, 20});
+    Plate(batteryBar, glm::vec4(0.1f, 0.2f, 0.12f, 0.8f));
+    Object* batteryFill = Node(scene, "BatteryFill", batteryBar, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {328, 20});
+    batteryFill->GetComponent<engine::RectTransform>()->Stretch();
+    engine::Image* batteryImage = Plate(batteryFill, kPhosphor);
+    batteryImage->SetFill(engine::ImageFill::Horizontal, engine::FillOrigin::Left);
+    hud->nightVisionTimeBar = batteryImage;
+
+    // Run clock, top centre.
+    Object* clock = Node(scene, "GameTime", root, {0.5f, 1}, {0.5f, 1}, {0, -kMargin}, {240, 72});
+    Plate(clock, kPlate);
+    Frame(scene, clock, kPhosphorDim, 2.0f);
+    hud->gameTimeText = Label(scene, clock, "00:00", 44.0f, kPhosphor);
+
+    // Feedback after a decision, under the clock.
+    Object* passed = Node(scene, "PassFeedback", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 240}, {700, 90});
+    Label(scene, passed, GameData::GetLanguage("HudPassed"), 54.0f, kPhosphor);
+    hud->passAnimation = passed;
+    Object* marked = Node(scene, "MarkFeedback", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 240}, {700, 90});
+    Label(scene, marked, GameData::GetLanguage("HudMarked"), 54.0f, kAlert);
+    hud->markAnimation = marked;
+
+    // Pause, top right.
+    Object* pause = Node(scene, "PauseButton", root, {1, 1}, {1, 1}, {-kMargin, -kMargin}, {96, 96});
+    engine::Image* pausePlate = Plate(pause, kPlate);
+    auto* pauseButton = pause->AddComponent<engine::Button>();
+    pauseButton->SetTargetGraphic(pausePlate);
+    Frame(scene, pause, kPhosphorDim, 2.0f);
+    for (float x : {-14.0f, 14.0f}) Plate(Node(scene, "PauseBar", pause, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0}, {12, 44}), kPhosphor)->SetRaycastTarget(false);
+    hud->pauseBtn = pauseButton;
+    return hud;
+}
+
+/// A centred result panel: emblem, title bar with its ornaments, and the two buttons.
+template <typename Panel>
+Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, const std::string& title, glm::vec4 accent) {
+    Object* root = Node(scene, name, canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
+    root->GetComponent<engine::RectTransform>()->Stretch();
+    auto* group = root->AddComponent<engine::CanvasGroup>();
+    group->SetAlpha(0.0f);
+    group->SetBlocksRaycasts(false);
+    group->SetInteractable(false);
+    Plate(root, glm::vec4(0, 0, 0, 0.55f));  // darkens the yard behind, takes the touches
+    Object* card = Node(scene, "Card", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {980, 640});
+    Plate(card, kPanelPlate);
+    Frame(scene, card, accent, 3.0f);
+    auto* panel = root->AddComponent<Panel>();
+    panel->canvasGroup = group;
+    Object* icon = Node(scene, "Icon", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 230}, {120, 120});
+    engine::Image* iconImage = Plate(icon, accent);
+    Frame(scene, icon, glm::vec4(1, 1, 1, 0.6f), 3.0f);
+    panel->icon = iconImage;
+    Object* titleBar = Node(scene, "Title", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 96});
+    Plate(titleBar, glm::vec4(accent.r * 0.25f, accent.g * 0.25f, accent.b * 0.25f, 0.95f));
+    Label(scene, titleBar, title, 52.0f, accent);
+    panel->titleRect = titleBar->GetComponent<engine::RectTransform>();
+    for (float side : {-1.0f, 1.0f}) {
+        Object* ornament = Node(scene, side > 0 ? "Right" : "Left", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 8});
+        Plate(ornament, accent);
+        (side > 0 ? panel->right : panel->left) = ornament->GetComponent<engine::RectTransform>();
+    }
+    auto button = [&](const char* buttonName, const std::string& text) {
+        Object* o = Node(scene, buttonName, card, {0.5f, 0}, {0.5f, 0.5f}, {0, 0}, {380, 96});
+        engine::Image* plate = Plate(o, kPlate);
+        auto* b = o->AddComponent<engine::Button>();
+        b->SetTargetGraphic(plate);
+        Frame(scene, o, kPhosphorDim, 2.0f);
+        Label(scene, o, text, 38.0f, kPhosphor);
+        return b;
+    };
+    panel->menuBtn = button("MenuButton", GameData::GetLanguage("Home"));
+    panel->restartBtn = button("RestartButton", GameData::GetLanguage("Restart"));
+    return panel;
+}
+
+GetBatteryPanel* BatteryPanel(engine::Scene& scene, Object* canvas) {
+    Object* root = Node(scene, "GetBatteryPanel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
+    root->GetComponent<engine::RectTransform>()->Stretch();
+    auto* group = root->AddComponent<engine::CanvasGroup>();
+    group->SetAlpha(0.0f);
+    group->SetBlocksRaycasts(false);
+    group->SetInteractable(false);
+    auto* panel = root->AddComponent<GetBatteryPanel>();
+    panel->canvasGroup = group;
+    Object* body = Node(scene, "Dialog", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {760, 420});
+    body->GetTransform().SetLocalScale(glm::vec3(0.0f));
+    Plate(body, kPanelPlate);
+    Frame(scene, body, kPhosphor, 3.0f);
+    Object* title = Node(scene, "Question", body, {0.5f, 1}, {0.5f, 1}, {0, -40}, {700, 120});
+    Label(scene, title, GameData::GetLanguage("GetBattery"), 46.0f, kPhosphor);
+    auto button = [&](const char* name, const std::string& text, float x) {
+        Object* o = Node(scene, name, body, {0.5f, 0}, {0.5f, 0}, {x, 50}, {300, 96});
+        engine::Image* plate = Plate(o, kPlate);
+        auto* b = o->AddComponent<engine::Button>();
+        b->SetTargetGraphic(plate);
+        Frame(scene, o, kPhosphorDim, 2.0f);
+        Label(scene, o, text, 36.0f, kPhosphor);
+        return b;
+    };
+    panel->adBtn = button("RechargeButton", GameData::GetLanguage("Recharge"), -170.0f);
+    panel->closeBtn = button("CloseButton", GameData::GetLanguage("Close"), 170.0f);
+    panel->bg = body;
+    return panel;
+}
+
+}  // namespace
+
+void BuildYardHud(engine::Scene& scene, UIManager& registry) {
+    Object* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<engine::RectTransform>();
+    canvas->AddComponent<engine::Canvas>();
+    registry.ControllerPanel = Hud(scene, canvas);
+    registry.WinPanel = ResultPanelAt<WinPanel>(scene, canvas, "WinPanel", GameData::GetLanguage("Win"), kPhosphor);
+    auto* win = registry.WinPanel.Get();
+    Object* time = Node(scene, "Time", win->titleRect->GetObject().Parent(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                        {0, -70}, {420, 80});
+    win->timeTxt = Label(scene, time, "00:00", 60.0f, kPhosphor);
+    registry.FailPanel = ResultPanelAt<FailPanel>(scene, canvas, "FailPanel", GameData::GetLanguage("Fail"), kAlert);
+    registry.GetBatteryPanel = BatteryPanel(scene, canvas);
+}
