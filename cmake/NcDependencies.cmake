@@ -6,16 +6,6 @@ find_package(CLI11 CONFIG REQUIRED)
 find_package(glm CONFIG REQUIRED)
 find_package(OpenAL REQUIRED)
 
-# Debian's glm and fmt configs are fine; mark their headers SYSTEM so -Werror never trips on them.
-foreach(dep fmt::fmt glm::glm nlohmann_json::nlohmann_json)
-  if(TARGET ${dep})
-    get_target_property(_inc ${dep} INTERFACE_INCLUDE_DIRECTORIES)
-    if(_inc)
-      set_target_properties(${dep} PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${_inc}")
-    endif()
-  endif()
-endforeach()
-
 if(NC_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()
@@ -45,7 +35,7 @@ find_package(OpenSSL 3 REQUIRED)
 find_package(GIF REQUIRED)
 
 # Headers of system packages never trip our -Werror.
-foreach(dep SDL2::SDL2 GLEW::GLEW PkgConfig::STB PkgConfig::BULLET)
+foreach(dep fmt::fmt glm::glm nlohmann_json::nlohmann_json SDL2::SDL2 GLEW::GLEW PkgConfig::STB PkgConfig::BULLET)
   if(TARGET ${dep})
     get_target_property(_inc ${dep} INTERFACE_INCLUDE_DIRECTORIES)
     if(_inc)
