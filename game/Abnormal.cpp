@@ -13,12 +13,7 @@ namespace {
 
 void SetFeature(std::string_view part, bool active) {
     engine::RendererData* data = GameManager::Instance()->forwardRendererData.get();
-    if (!data) return;
-    for (const auto& feature : data->Features())
-        if (feature->Name().find(part) != std::string::npos) {
-            feature->SetActive(active);
-            return;
-        }
+    if (engine::RendererFeature* feature = data ? data->FeatureContaining(part) : nullptr) feature->SetActive(active);
 }
 
 void DestroyIfAlive(engine::Ref<engine::Object>& object) {

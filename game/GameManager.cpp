@@ -38,14 +38,8 @@ void SetText(const engine::Ref<engine::TextMesh>& text, std::string value) {
     if (engine::TextMesh* t = text.Get()) t->SetText(std::move(value));
 }
 
-/// The first feature whose name contains `part`, switched on or off.
 void SetFeatureActive(engine::RendererData* data, std::string_view part, bool active) {
-    if (!data) return;
-    for (const auto& feature : data->Features())
-        if (feature->Name().find(part) != std::string::npos) {
-            feature->SetActive(active);
-            return;
-        }
+    if (engine::RendererFeature* feature = data ? data->FeatureContaining(part) : nullptr) feature->SetActive(active);
 }
 
 ControllerPanel* Hud() {

@@ -3,6 +3,7 @@
 #include "engine/render/RendererFeature.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,13 @@ public:
             if (f->Name() == name) return f.get();
         return nullptr;
     }
+    /// The first feature whose name contains `part` ("RenderMask" finds "RenderMaskFeature").
+    RendererFeature* FeatureContaining(std::string_view part) const {
+        for (const auto& f : m_Features)
+            if (f->Name().find(part) != std::string::npos) return f.get();
+        return nullptr;
+    }
+
     template <typename T>
     T* Feature() const {
         for (const auto& f : m_Features)
