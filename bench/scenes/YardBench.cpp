@@ -7,6 +7,7 @@
 #include "game/GameManager.h"
 #include "scenes/GameScenes.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -107,33 +109,32 @@ void yard_load_ms(benchmark::State& state) {
 }
 BENCHMARK(yard_load_ms)->Iterations(3)->Repetitions(1);
 
-/// Peak resident memory of a process that only loads the yard and runs a walk back, measured in
-/// a child so the other figures' allocations do not count.
+/// Peak resident memory of the headless game itself, a fresh process that plays a whole run of
+/// the yard (the game binary beside this one), so nothing this process loaded counts.
 void yard_headless_peak_mb(benchmark::State& state) {
+    const std::filesystem::path game = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "apps" / "night-checkpoint";
+    if (!std::filesystem::exists(game)) {
+        state.SkipWithError("the game binary is not built");
+        return;
+    }
     double mb = 0.0;
     for (auto _ : state) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) continue;
         const pid_t child = fork();
         if (child == 0) {
-            close(pipeEnds[0]);
-            engine::Log::SetEnabled(false);
-            {
-                HeadlessYard yard;
-                yard.StartWalkBack();
-                for (int i = 0; i < 600; ++i) yard.engine.Tick(1.0 / 60.0);
+            const std::string prefs = (std::filesystem::temp_directory_path() / "nc-bench-peak").string();
+            setenv("XDG_CONFIG_HOME", prefs.c_str(), 1);
+            const int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0) {
+                dup2(devnull, 1);
+                dup2(devnull, 2);
             }
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            const long kb = usage.ru_maxrss;
-            const ssize_t written = write(pipeEnds[1], &kb, sizeof kb);
-            _exit(written == sizeof kb ? 0 : 1);
+            execl(game.c_str(), game.c_str(), "--headless", "--scene", "13_3", "--autoplay", "--seed", "5", static_cast<char*>(nullptr));
+            _exit(127);
         }
-        close(pipeEnds[1]);
-        long kb = 0;
-        if (read(pipeEnds[0], &kb, sizeof kb) == sizeof kb) mb = static_cast<double>(kb) / 1024.0;
-        close(pipeEnds[0]);
-        waitpid(child, nullptr, 0);
+        int status = 0;
+        rusage usage{};
+        if (wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     }
     ReportFigure(state, mb, "MB");
 }

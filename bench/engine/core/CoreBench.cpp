@@ -28,12 +28,24 @@ protected:
     void FixedUpdate() override { GetTransform().SetLocalPosition(GetTransform().LocalPosition() * 0.999f); }
 };
 
-void PinToOneCore() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(0, &set);
-    sched_setaffinity(0, sizeof set, &set);
-}
+/// Pins the calling thread to one core for as long as it lives; threads made meanwhile (a GL
+/// driver's, in later figures) would inherit the pin, so the old mask comes back afterwards.
+class OneCore {
+public:
+    OneCore() {
+        sched_getaffinity(0, sizeof m_Saved, &m_Saved);
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(0, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    }
+    ~OneCore() { sched_setaffinity(0, sizeof m_Saved, &m_Saved); }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    cpu_set_t m_Saved;
+};
 
 void BuildThousandObjects(engine::Scene& scene) {
     for (int i = 0; i < 1000; ++i) {
@@ -46,7 +58,7 @@ void BuildThousandObjects(engine::Scene& scene) {
 }
 
 void engine_frame_3000_components_us(benchmark::State& state) {
-    PinToOneCore();
+    OneCore pinned;
     engine::Log::SetEnabled(false);
     engine::Engine engine;
     engine.Scenes().Register("Bench", BuildThousandObjects);
