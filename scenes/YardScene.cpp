@@ -79,7 +79,9 @@ constexpr glm::vec3 kAmbientSky{0.055f, 0.065f, 0.10f};
 constexpr glm::vec3 kAmbientGround{0.02f, 0.02f, 0.03f};
 constexpr glm::vec3 kFogColour{0.035f, 0.04f, 0.06f};
 constexpr float kFogDensity = 0.012f;
-constexpr glm::vec3 kStreetLamps[] = {{18, 0, -30}, {18, 0, 30}, {62, 0, -30}, {62, 0, 30}, {88, 0, -7}, {88, 0, 7}};
+// Four lamps: with the moon, the searchlights and the explosion light that makes eight lights, the
+// most the renderer shades without moving to its twelve-light variant (twice the frame time).
+constexpr glm::vec3 kStreetLamps[] = {{18, 0, -30}, {18, 0, 30}, {62, 0, -30}, {62, 0, 30}};
 constexpr glm::vec3 kLampColour{1.0f, 0.78f, 0.48f};
 constexpr float kLampIntensity = 2.2f;
 constexpr float kLampRange = 22.0f;
