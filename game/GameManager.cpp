@@ -108,14 +108,7 @@ void GameManager::SpawnPoints(std::vector<engine::Object*>& out) const {
         if (engine::Object* o = ref.Get()) out.push_back(o);
     if (!out.empty()) return;
     // Without spawn points, this object and all of its descendants, its own first.
-    std::vector<engine::Object*> stack{&GetObject()};
-    while (!stack.empty()) {
-        engine::Object* o = stack.back();
-        stack.pop_back();
-        out.push_back(o);
-        const auto& children = o->Children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
-    }
+    GetObject().GetSelfAndDescendants(out);
 }
 
 int GameManager::DrawSpawnIndex(std::vector<bool>& used, std::size_t count) {
@@ -308,25 +301,10 @@ void GameManager::Explosion() {
         return;
     }
     engine::Ref<engine::Light> lightRef = light;
-    engine::Tweens::To([lightRef] { return lightRef ? lightRef->Intensity() : 0.0f; },
-                       [lightRef](float v) {
-                           if (lightRef) lightRef->SetIntensity(v);
-                       },
-                       12.0f, 2.0f)
-        .SetEase(engine::Ease::InQuad)
-        .SetTarget(&light->GetObject())
-        .OnComplete([lightRef] {
-            ShowFailPanel();
-            if (!lightRef) return;
-            engine::Tweens::To([lightRef] { return lightRef ? lightRef->Intensity() : 0.0f; },
-                               [lightRef](float v) {
-                                   if (lightRef) lightRef->SetIntensity(v);
-                               },
-                               0.28f, 5.0f)
-                .SetEase(engine::Ease::Linear)
-                .SetDelay(2.0f)
-                .SetTarget(&lightRef->GetObject());
-        });
+    light->TweenIntensity(12.0f, 2.0f).SetEase(engine::Ease::InQuad).OnComplete([lightRef] {
+        ShowFailPanel();
+        if (lightRef) lightRef->TweenIntensity(0.28f, 5.0f).SetEase(engine::Ease::Linear).SetDelay(2.0f);
+    });
 }
 
 void GameManager::NextAbnormal() {

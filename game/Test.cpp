@@ -40,13 +40,7 @@ void Test::CreateCharacter() {
     for (const auto& ref : spawnTrans)
         if (engine::Object* o = ref.Get()) points.push_back(o);
     if (points.empty()) {
-        std::vector<engine::Object*> stack{&GetObject()};
-        while (!stack.empty()) {
-            engine::Object* o = stack.back();
-            stack.pop_back();
-            points.push_back(o);
-            for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it) stack.push_back(*it);
-        }
+        GetObject().GetSelfAndDescendants(points);
     }
     if (!charPre) return;
     std::vector<bool> used(points.size(), false);

@@ -404,14 +404,7 @@ engine::Template FlareTemplate() {
             flash->SetColor({1.0f, 0.35f, 0.2f});
             flash->SetIntensity(kFlareFlash);
             flash->SetRange(120.0f);
-            engine::Ref<engine::Light> light = flash;
-            engine::Tweens::To([light] { return light ? light->Intensity() : 0.0f; },
-                               [light](float v) {
-                                   if (light) light->SetIntensity(v);
-                               },
-                               0.0f, 4.0f)
-                .SetEase(engine::Ease::OutQuad)
-                .SetTarget(burst);
+            flash->TweenIntensity(0.0f, 4.0f).SetEase(engine::Ease::OutQuad);
             return burst;
         };
         return root;

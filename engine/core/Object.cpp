@@ -131,6 +131,11 @@ Object* Object::Find(std::string_view path) const {
     return const_cast<Object*>(current);
 }
 
+void Object::GetSelfAndDescendants(std::vector<Object*>& out) {
+    out.push_back(this);
+    for (Object* child : m_Children) child->GetSelfAndDescendants(out);
+}
+
 void Object::Destroy() {
     if (m_Destroying) return;
     MarkDestroying();

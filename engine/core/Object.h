@@ -46,6 +46,9 @@ public:
     /// Child by name, or by a path of names separated by '/'; direct children only per step.
     Object* Find(std::string_view path) const;
 
+    /// This object, then its descendants depth first in child order.
+    void GetSelfAndDescendants(std::vector<Object*>& out);
+
     /// Marks this object and its children for destruction at the end of the frame.
     void Destroy();
     bool IsDestroying() const { return m_Destroying; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Tween.h"
+
 #include "engine/core/Component.h"
 #include "engine/render/ComponentRegistry.h"
 
@@ -29,6 +31,9 @@ public:
     void SetIntensity(float intensity) { m_Intensity = intensity < 0.0f ? 0.0f : intensity; }
     /// Metres; point and spot lights fade to nothing there. Between, the light falls off as
     /// (1 - (d/range)^4)^2 / (1 + 25 (d/range)^2), the curve night scenes are tuned for.
+    /// Tweens the intensity to `to` over `seconds`; dies with the light's object.
+    Tweener TweenIntensity(float to, float seconds);
+
     float Range() const { return m_Range; }
     void SetRange(float metres) { m_Range = metres > 0.01f ? metres : 0.01f; }
     /// Full cone angle in degrees (1..179).
