@@ -29,6 +29,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
+/// How long a windowed autoplay run keeps its result panel on screen before quitting.
+constexpr double kAutoplayLingerSeconds = 5.0;
+
 struct Settings {
     std::string scene;
     bool headless = false;
@@ -127,7 +130,16 @@ int Run(int argc, char** argv) {
     if (settings.autoplay) {
         auto* player = engine.Scenes().ActiveScene()->CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
         player->errorChance = settings.autoplayError;
-        player->onRunOver = [&engine](bool) { engine.RequestQuit(); };
+        // In a window the result panel stays up a few seconds before the game quits, so the
+        // watcher sees how the run ended; headless runs quit at once.
+        const double linger = settings.headless ? 0.0 : kAutoplayLingerSeconds;
+        player->onRunOver = [&engine, linger](bool) {
+            if (linger <= 0.0) {
+                engine.RequestQuit();
+                return;
+            }
+            engine.GetTimers().Register(linger, [&engine] { engine.RequestQuit(); }, {.realTime = true});
+        };
     }
 
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -16,11 +16,14 @@
 #include "ui/ControllerPanel.h"
 #include "ui/FailPanel.h"
 #include "ui/GetBatteryPanel.h"
+#include "ui/GobalPanel.h"
+#include "ui/PauseCard.h"
 #include "ui/UIManager.h"
 #include "ui/WinPanel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using engine::Object;
 
@@ -31,7 +34,7 @@ namespace {
 constexpr glm::vec4 kPhosphor{0.55f, 1.0f, 0.6f, 1.0f};
 constexpr glm::vec4 kPhosphorDim{0.35f, 0.75f, 0.4f, 0.85f};
 constexpr glm::vec4 kPlate{0.02f, 0.05f, 0.03f, 0.62f};
-constexpr glm::vec4 kPanelPlate{0.02f, 0.04f, 0.03f, 0.88f};
+constexpr glm::vec4 kPanelPlate{0.02f, 0.04f, 0.03f, 0.96f};
 constexpr glm::vec4 kAlert{1.0f, 0.35f, 0.25f, 1.0f};
 constexpr glm::vec2 kButtonSize{250.0f, 120.0f};
 constexpr float kMargin = 40.0f;
@@ -110,6 +113,63 @@ std::shared_ptr<engine::Texture> ScopeMask() {
     return texture;
 }
 
+/// The aim sign, white on clear so its image's colour tints it: four ticks around an open centre
+/// and a dot, so the target under it stays visible.
+std::shared_ptr<engine::Texture> Reticle() {
+    constexpr int kSize = 72;
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize, engine::Texture::Format::RGBA8);
+    auto& px = texture->MutablePixels();
+    constexpr float kHalf = kSize * 0.5f;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const glm::vec2 p = glm::vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - glm::vec2(kHalf);
+            const glm::vec2 a = glm::abs(p);
+            // A tick runs from 10 to 34 px out along an axis, 3 px wide; the dot is 3 px across.
+            const float along = std::max(a.x, a.y), across = std::min(a.x, a.y);
+            const float tick = std::max({10.0f - along, along - 34.0f, across - 1.5f});
+            const float dot = glm::length(p) - 2.0f;
+            const float d = std::min(tick, dot);
+            std::uint8_t* out = &px[static_cast<std::size_t>((y * kSize + x) * 4)];
+            out[0] = out[1] = out[2] = 255;
+            out[3] = static_cast<std::uint8_t>(std::clamp(0.5f - d, 0.0f, 1.0f) * 255.0f);
+        }
+    texture->MarkChanged();
+    return texture;
+}
+
+/// A result emblem, white on clear, tinted by its image: a ring around a tick (won) or a cross.
+std::shared_ptr<engine::Texture> Emblem(bool won) {
+    constexpr int kSize = 128;
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize, engine::Texture::Format::RGBA8);
+    auto& px = texture->MutablePixels();
+    // Distance from p to the segment a-b, in pixels.
+    auto segment = [](glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+        const glm::vec2 ab = b - a;
+        const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+        return glm::length(p - (a + ab * t));
+    };
+    constexpr float kHalf = kSize * 0.5f;
+    constexpr float kStroke = 6.0f;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            // Texture rows run top to bottom.
+            const glm::vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+            float d = std::abs(glm::length(p - glm::vec2(kHalf)) - (kHalf - 6.0f)) - 3.0f;  // the ring
+            if (won) {
+                d = std::min(d, segment(p, {38, 66}, {56, 86}) - kStroke);
+                d = std::min(d, segment(p, {56, 86}, {92, 44}) - kStroke);
+            } else {
+                d = std::min(d, segment(p, {42, 42}, {86, 86}) - kStroke);
+                d = std::min(d, segment(p, {86, 42}, {42, 86}) - kStroke);
+            }
+            std::uint8_t* out = &px[static_cast<std::size_t>((y * kSize + x) * 4)];
+            out[0] = out[1] = out[2] = 255;
+            out[3] = static_cast<std::uint8_t>(std::clamp(0.5f - d, 0.0f, 1.0f) * 255.0f);
+        }
+    texture->MarkChanged();
+    return texture;
+}
+
 ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     Object* root = Node(scene, "ControllerPanel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
     root->GetComponent<engine::RectTransform>()->Stretch();
@@ -137,15 +197,11 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     }
     hud->zoomMask = maskGroup;
 
-    // The aim sign: a cross at the centre, red over something markable.
-    Object* sign = Node(scene, "AimSign", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {44, 44});
+    // The aim sign: a reticle at the centre, red over something markable.
+    Object* sign = Node(scene, "AimSign", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {72, 72});
     engine::Image* signImage = Plate(sign, glm::vec4(1.0f));
+    signImage->SetTexture(Reticle());
     signImage->SetRaycastTarget(false);
-    signImage->SetColor({1, 1, 1, 0.0f});
-    for (glm::vec2 size : {glm::vec2(44, 4), glm::vec2(4, 44)}) {
-        Object* bar = Node(scene, "Cross", sign, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
-        Plate(bar, glm::vec4(1.0f))->SetRaycastTarget(false);
-    }
     hud->maskSign = signImage;
 
     // Actions, bottom right: pass or mark (never both), speed-up above, zoom and night vision left.
@@ -167,7 +223,8 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     hud->speedUpHL = highlight(hud->speedUpBtn);
     hud->nightVisionHL = highlight(hud->nightVisionBtn);
 
-    // Zoom bar on the right edge: the field of view, 60 at the top down to 30.
+    // Zoom bar on the right edge: the field of view, filling from the bottom as the view zooms in
+    // (60 degrees empty, 30 full); dragging it up zooms in.
     Object* bar = Node(scene, "ZoomBar", root, {1, 0.5f}, {1, 0.5f}, {-kMargin, 80}, {26, 420});
     Plate(bar, kPlate);
     Frame(scene, bar, kPhosphorDim, 2.0f);
@@ -175,8 +232,8 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     fill->GetComponent<engine::RectTransform>()->Stretch();
     engine::Image* fillImage = Plate(fill, kPhosphorDim);
     auto* slider = bar->AddComponent<engine::Slider>();
-    slider->SetDirection(engine::SliderDirection::TopToBottom);
-    slider->SetRange(30.0f, 60.0f);
+    slider->SetDirection(engine::SliderDirection::BottomToTop);
+    slider->SetRange(60.0f, 30.0f);
     slider->SetFillImage(fillImage);
     slider->SetValueWithoutNotify(60.0f);
     hud->zoomBar = slider;
@@ -227,7 +284,8 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
 
 /// A centred result panel: emblem, title bar with its ornaments, and the two buttons.
 template <typename Panel>
-Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, const std::string& title, glm::vec4 accent) {
+Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, const std::string& title, glm::vec4 accent,
+                     std::shared_ptr<engine::Texture> emblem) {
     Object* root = Node(scene, name, canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
     root->GetComponent<engine::RectTransform>()->Stretch();
     auto* group = root->AddComponent<engine::CanvasGroup>();
@@ -242,9 +300,10 @@ Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, con
     panel->canvasGroup = group;
     Object* icon = Node(scene, "Icon", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 230}, {120, 120});
     engine::Image* iconImage = Plate(icon, accent);
-    Frame(scene, icon, glm::vec4(1, 1, 1, 0.6f), 3.0f);
+    iconImage->SetTexture(emblem);
+    iconImage->SetRaycastTarget(false);
     panel->icon = iconImage;
-    Object* titleBar = Node(scene, "Title", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 96});
+    Object* titleBar = Node(scene, "Title", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 96});
     Plate(titleBar, glm::vec4(accent.r * 0.25f, accent.g * 0.25f, accent.b * 0.25f, 0.95f));
     Label(scene, titleBar, title, 52.0f, accent);
     panel->titleRect = titleBar->GetComponent<engine::RectTransform>();
@@ -254,7 +313,8 @@ Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, con
         (side > 0 ? panel->right : panel->left) = ornament->GetComponent<engine::RectTransform>();
     }
     auto button = [&](const char* buttonName, const std::string& text) {
-        Object* o = Node(scene, buttonName, card, {0.5f, 0}, {0.5f, 0.5f}, {0, 0}, {380, 96});
+        // Hung from their top edge, so the intro's rise leaves them near the card's bottom.
+        Object* o = Node(scene, buttonName, card, {0.5f, 0}, {0.5f, 1.0f}, {0, 0}, {380, 96});
         engine::Image* plate = Plate(o, kPlate);
         auto* b = o->AddComponent<engine::Button>();
         b->SetTargetGraphic(plate);
@@ -264,6 +324,8 @@ Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, con
     };
     panel->menuBtn = button("MenuButton", GameData::GetLanguage("Home"));
     panel->restartBtn = button("RestartButton", GameData::GetLanguage("Restart"));
+    // Until the game has its menu scene there is nowhere for this button to go.
+    if (!scene.GetEngine().Scenes().IsRegistered("MainMenu")) panel->menuBtn->GetObject().SetActive(false);
     return panel;
 }
 
@@ -297,6 +359,34 @@ GetBatteryPanel* BatteryPanel(engine::Scene& scene, Object* canvas) {
     return panel;
 }
 
+/// The pause screen until the settings screen exists: a title and a way back to the night.
+PauseCard* PauseCardAt(engine::Scene& scene, Object* canvas) {
+    Object* root = Node(scene, "PauseCard", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
+    root->GetComponent<engine::RectTransform>()->Stretch();
+    auto* group = root->AddComponent<engine::CanvasGroup>();
+    group->SetAlpha(0.0f);
+    group->SetBlocksRaycasts(false);
+    group->SetInteractable(false);
+    Plate(root, glm::vec4(0, 0, 0, 0.45f));  // dims the yard, which goes on behind
+    auto* card = root->AddComponent<PauseCard>();
+    card->canvasGroup = group;
+    Object* body = Node(scene, "Dialog", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 360});
+    body->GetTransform().SetLocalScale(glm::vec3(0.0f));
+    Plate(body, kPanelPlate);
+    Frame(scene, body, kPhosphor, 3.0f);
+    Object* title = Node(scene, "Title", body, {0.5f, 1}, {0.5f, 1}, {0, -40}, {560, 110});
+    Label(scene, title, GameData::GetLanguage("Pause"), 64.0f, kPhosphor);
+    Object* resume = Node(scene, "ContinueButton", body, {0.5f, 0}, {0.5f, 0}, {0, 56}, {380, 96});
+    engine::Image* plate = Plate(resume, kPlate);
+    auto* button = resume->AddComponent<engine::Button>();
+    button->SetTargetGraphic(plate);
+    Frame(scene, resume, kPhosphorDim, 2.0f);
+    Label(scene, resume, GameData::GetLanguage("Continue"), 40.0f, kPhosphor);
+    card->continueBtn = button;
+    card->bg = body;
+    return card;
+}
+
 }  // namespace
 
 void BuildYardHud(engine::Scene& scene, UIManager& registry) {
@@ -304,11 +394,16 @@ void BuildYardHud(engine::Scene& scene, UIManager& registry) {
     canvas->AddComponent<engine::RectTransform>();
     canvas->AddComponent<engine::Canvas>();
     registry.ControllerPanel = Hud(scene, canvas);
-    registry.WinPanel = ResultPanelAt<WinPanel>(scene, canvas, "WinPanel", GameData::GetLanguage("Win"), kPhosphor);
+    registry.WinPanel = ResultPanelAt<WinPanel>(scene, canvas, "WinPanel", GameData::GetLanguage("Win"), kPhosphor, Emblem(true));
     auto* win = registry.WinPanel.Get();
+    // The run time sits between the two ornaments once they have swept in.
     Object* time = Node(scene, "Time", win->titleRect->GetObject().Parent(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                        {0, -70}, {420, 80});
-    win->timeTxt = Label(scene, time, "00:00", 60.0f, kPhosphor);
-    registry.FailPanel = ResultPanelAt<FailPanel>(scene, canvas, "FailPanel", GameData::GetLanguage("Fail"), kAlert);
+                        {0, -4}, {140, 80});
+    win->timeTxt = Label(scene, time, "00:00", 44.0f, kPhosphor);
+    registry.FailPanel = ResultPanelAt<FailPanel>(scene, canvas, "FailPanel", GameData::GetLanguage("Fail"), kAlert, Emblem(false));
     registry.GetBatteryPanel = BatteryPanel(scene, canvas);
+    engine::Ref<PauseCard> pause = PauseCardAt(scene, canvas);
+    GobalPanel::Instance()->openSettings = [pause] {
+        if (PauseCard* card = pause.Get()) card->SetActive(true);
+    };
 }

@@ -53,8 +53,11 @@ void ResultPanel::ResetCommon() {
         l->SetAnchoredPosition({-kOrnamentStart, 0.0f});
         l->GetObject().SetActive(false);
     }
-    if (engine::RectTransform* m = menuBtnRect.Get()) m->SetAnchoredPosition(kMenuButtonStart);
-    if (engine::RectTransform* r = restartBtnRect.Get()) r->SetAnchoredPosition(kRestartButtonStart);
+    engine::RectTransform* menu = menuBtnRect.Get();
+    if (menu) menu->SetAnchoredPosition(kMenuButtonStart);
+    // Where the scene leaves the menu button out, the restart button stands alone in the middle.
+    const bool alone = !menu || !menu->GetObject().ActiveSelf();
+    if (engine::RectTransform* r = restartBtnRect.Get()) r->SetAnchoredPosition({alone ? 0.0f : kRestartButtonStart.x, kRestartButtonStart.y});
 }
 
 void ResultPanel::FadeIn(std::function<void()> intro) {

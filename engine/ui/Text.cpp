@@ -176,4 +176,10 @@ void Text::Populate(const UiDrawContext& context) {
     }
 }
 
+float Text::WidestLinePixels() const {
+    float widest = 0.0f;
+    for (const Line& line : m_Lines) widest = std::max(widest, line.width);
+    return widest;
+}
+
 }  // namespace engine

@@ -42,6 +42,9 @@ public:
     /// As of the last draw: lines laid out and quads drawn.
     int LineCount() const { return static_cast<int>(m_Lines.size()); }
     int QuadCount() const { return m_QuadCount; }
+    /// As of the last draw: the widest line's advance in window pixels (0 before the first draw),
+    /// to compare with the rect's ScreenRect width when a label must fit its plate.
+    float WidestLinePixels() const;
 
 protected:
     void Populate(const UiDrawContext& context) override;

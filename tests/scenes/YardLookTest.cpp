@@ -1,0 +1,203 @@
+#include "content/PhraseTable.h"
+#include "effects/GameRendererData.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Object.h"
+#include "engine/i18n/Localization.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "game/GameManager.h"
+#include "player/Player.h"
+#include "scenes/GameScenes.h"
+#include "tests/support/SceneTest.h"
+#include "ui/ControllerPanel.h"
+#include "ui/FailPanel.h"
+#include "ui/GetBatteryPanel.h"
+#include "ui/PauseCard.h"
+#include "ui/UIManager.h"
+#include "ui/WinPanel.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::filesystem::path kArtifacts = NC_ARTIFACT_DIR;
+
+/// RGBA8 pixels, rows top first.
+struct Frame {
+    glm::ivec2 size{0};
+    std::vector<std::uint8_t> rgba;
+
+    glm::ivec3 At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+    /// Pixels inside `rect` (window pixels, y down) whose colour is within `tolerance` of `colour`
+    /// in every channel.
+    int CountNear(const engine::UiRect& rect, glm::ivec3 colour, int tolerance) const {
+        int n = 0;
+        for (int y = std::max(0, static_cast<int>(rect.min.y)); y < std::min(size.y, static_cast<int>(rect.max.y)); ++y)
+            for (int x = std::max(0, static_cast<int>(rect.min.x)); x < std::min(size.x, static_cast<int>(rect.max.x)); ++x) {
+                const glm::ivec3 d = glm::abs(At(x, y) - colour);
+                n += d.x <= tolerance && d.y <= tolerance && d.z <= tolerance;
+            }
+        return n;
+    }
+    /// Mean of (r + g + b) / 3 inside `rect`.
+    double MeanLevel(const engine::UiRect& rect) const {
+        double sum = 0.0;
+        int n = 0;
+        for (int y = std::max(0, static_cast<int>(rect.min.y)); y < std::min(size.y, static_cast<int>(rect.max.y)); ++y)
+            for (int x = std::max(0, static_cast<int>(rect.min.x)); x < std::min(size.x, static_cast<int>(rect.max.x)); ++x) {
+                const glm::ivec3 c = At(x, y);
+                sum += (c.x + c.y + c.z) / 3.0;
+                ++n;
+            }
+        return n ? sum / n : 0.0;
+    }
+};
+
+/// The game scene rendered as a player sees it at 1280 x 720, offscreen. Every picture is also
+/// written under artifacts/yard for people to look at.
+class YardLookTest : public testing_support::SceneTest {
+protected:
+    static constexpr glm::ivec2 kWindow{1280, 720};
+
+    void BeforeSceneLoad() override {
+        engine::Localization::LoadPhrases(PhraseTableJson());
+        engine::Localization::SetCurrentLanguage("English");
+        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
+        engine::SurfaceOptions options;
+        options.size = kWindow;
+        options.vsync = false;
+        m_Render = std::make_unique<engine::RenderSystem>(GetEngine(), options);
+        engine::UiSystem::Options ui;
+        ui.screenSize = kWindow;
+        m_Ui = std::make_unique<engine::UiSystem>(GetEngine(), ui);
+        if (!m_Render->HasGpu()) return;
+        m_Render->SetPipeline(GameRendererData());
+        m_Render->SetOverlaySource([this](glm::ivec2 size) -> const engine::OverlayList& { return m_Ui->OverlayFor(size); });
+        RegisterGameScenes(GetEngine().Scenes());
+    }
+    void SetUp() override {
+        SceneTest::SetUp();
+        ASSERT_TRUE(m_Render->HasGpu()) << "no offscreen GL context";
+        GetEngine().Scenes().LoadScene("13_3");
+        Wait(0.5);
+        m_Manager = GameManager::FindInstance();
+        ASSERT_NE(m_Manager, nullptr);
+        m_Panels = UIManager::Instance();
+    }
+    void TearDown() override {
+        // Scene objects first, while the context that uploaded their meshes is still there.
+        GetEngine().Scenes().UnloadAll();
+        m_Render.reset();
+        m_Ui.reset();
+        m_Audio.reset();
+        engine::Localization::Clear();
+        SceneTest::TearDown();
+    }
+
+    /// Rendered frames are slow under the sanitizers: panels' tweens need no 60 frames a second.
+    void Wait(double seconds) { Simulate(seconds, 0.05); }
+
+    Frame Shoot(const std::string& name) {
+        Step();
+        Frame frame;
+        EXPECT_TRUE(m_Render->GetRenderer()->ReadPixels(frame.rgba, frame.size));
+        std::string error;
+        EXPECT_TRUE(engine::Screenshot::WritePng(kArtifacts / "yard" / (name + ".png"), frame.rgba, frame.size, error)) << error;
+        return frame;
+    }
+    engine::UiRect RectOf(engine::Object& o) { return o.GetComponent<engine::RectTransform>()->ScreenRect(); }
+    engine::UiRect RectOf(const char* path, engine::Object& root) {
+        engine::Object* o = root.Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? RectOf(*o) : engine::UiRect{};
+    }
+    /// A dialog stands centred on the screen and its text is drawn in `ink` on its dark plate.
+    void ExpectDialog(const Frame& frame, engine::Object& panel, const char* card, const char* titlePath, glm::ivec3 ink) {
+        SCOPED_TRACE(panel.Name());
+        const engine::UiRect body = RectOf(card, panel);
+        EXPECT_NEAR((body.min.x + body.max.x) * 0.5f, kWindow.x * 0.5f, 1.0f);
+        EXPECT_NEAR((body.min.y + body.max.y) * 0.5f, kWindow.y * 0.5f, 1.0f);
+        EXPECT_GT(body.Width(), kWindow.x * 0.3f);
+        const engine::UiRect title = RectOf(titlePath, panel);
+        EXPECT_GT(frame.CountNear(title, ink, 40), 150) << "the title's letters are drawn";
+        EXPECT_LT(frame.MeanLevel(body), 60.0) << "the plate is dark enough for the letters to read";
+    }
+
+    std::unique_ptr<engine::AudioSystem> m_Audio;
+    std::unique_ptr<engine::RenderSystem> m_Render;
+    std::unique_ptr<engine::UiSystem> m_Ui;
+    GameManager* m_Manager = nullptr;
+    UIManager* m_Panels = nullptr;
+};
+
+constexpr glm::ivec3 kPhosphorInk{140, 255, 153};
+constexpr glm::ivec3 kAlertInk{255, 89, 64};
+
+}  // namespace
+
+TEST_F(YardLookTest, TheYardFromTheTowerZoomedAndInNightVision) {
+    const Frame tower = Shoot("tower");
+    // The lamps light the crowd's ground: the lower half of the view is not black.
+    EXPECT_GT(tower.MeanLevel({{0, kWindow.y * 0.5f}, {static_cast<float>(kWindow.x), static_cast<float>(kWindow.y)}}), 4.0);
+
+    Player* player = m_Manager->player.Get();
+    ASSERT_NE(player, nullptr);
+    player->SetIsZoom(true);
+    Wait(0.6);
+    const Frame zoomed = Shoot("zoomed");
+    // Outside the scope's circle the view is black.
+    EXPECT_LT(zoomed.MeanLevel({{0, kWindow.y * 0.4f}, {80, kWindow.y * 0.6f}}), 2.0);
+    // The reticle is drawn, not a block: its open centre shows the view behind it.
+    const engine::UiRect aim = RectOf(m_Panels->ControllerPanel->maskSign->GetObject());
+    const int inked = zoomed.CountNear(aim, {255, 255, 255}, 60) + zoomed.CountNear(aim, {255, 0, 0}, 60);
+    EXPECT_GT(inked, 40) << "the reticle is drawn";
+    EXPECT_LT(inked, aim.Width() * aim.Height() * 0.35f) << "the reticle is open, not a block over the target";
+    player->SetIsNightVision(true);
+    Wait(0.3);
+    const Frame vision = Shoot("night_vision");
+    const engine::UiRect middle{{kWindow.x * 0.35f, kWindow.y * 0.3f}, {kWindow.x * 0.65f, kWindow.y * 0.7f}};
+    EXPECT_GT(vision.MeanLevel(middle), zoomed.MeanLevel(middle)) << "night vision brightens the view";
+}
+
+TEST_F(YardLookTest, ThePanelsStandCentredAndTheirTitlesRead) {
+    m_Panels->GetBatteryPanel->SetActive(true);
+    Wait(0.6);
+    ExpectDialog(Shoot("battery"), m_Panels->GetBatteryPanel->GetObject(), "Dialog", "Dialog/Question", kPhosphorInk);
+    m_Panels->GetBatteryPanel->SetActive(false);
+
+    PauseCard* pause = ActiveScene().FindObjectOfType<PauseCard>(true);
+    ASSERT_NE(pause, nullptr);
+    pause->SetActive(true);
+    Wait(0.6);
+    ExpectDialog(Shoot("pause"), pause->GetObject(), "Dialog", "Dialog/Title", kPhosphorInk);
+    pause->Continue();
+    Wait(0.6);
+
+    m_Panels->FailPanel->SetActive(true);
+    Wait(3.0);
+    const Frame fail = Shoot("fail");
+    ExpectDialog(fail, m_Panels->FailPanel->GetObject(), "Card", "Card/Title", kAlertInk);
+    // Without a menu to go back to, the restart button stands alone in the middle.
+    const engine::UiRect restart = RectOf("Card/RestartButton", m_Panels->FailPanel->GetObject());
+    EXPECT_NEAR((restart.min.x + restart.max.x) * 0.5f, kWindow.x * 0.5f, 1.0f);
+    EXPECT_GT(fail.CountNear(restart, kPhosphorInk, 40), 100) << "its label is drawn";
+    m_Panels->FailPanel->SetActive(false);
+    Wait(0.5);
+
+    m_Panels->WinPanel->SetActive(true);
+    Wait(4.0);
+    const Frame win = Shoot("win");
+    ExpectDialog(win, m_Panels->WinPanel->GetObject(), "Card", "Card/Title", kPhosphorInk);
+    EXPECT_GT(win.CountNear(RectOf("Card/Time", m_Panels->WinPanel->GetObject()), kPhosphorInk, 40), 100) << "the run time is drawn";
+}
