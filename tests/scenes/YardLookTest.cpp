@@ -168,6 +168,14 @@ TEST_F(YardLookTest, TheYardFromTheTowerZoomedAndInNightVision) {
     const Frame vision = Shoot("night_vision");
     const engine::UiRect middle{{kWindow.x * 0.35f, kWindow.y * 0.3f}, {kWindow.x * 0.65f, kWindow.y * 0.7f}};
     EXPECT_GT(vision.MeanLevel(middle), zoomed.MeanLevel(middle)) << "night vision brightens the view";
+
+    player->SetIsZoom(false);
+    Wait(0.6);
+    Tap("Pass");
+    Wait(0.3);
+    const Frame passed = Shoot("passed");
+    EXPECT_GT(passed.CountNear(RectOf(*m_Panels->ControllerPanel->passAnimation.Get()), kPhosphorInk, 40), 150)
+        << "the pass feedback is drawn";
 }
 
 TEST_F(YardLookTest, ThePanelsStandCentredAndTheirTitlesRead) {
