@@ -79,6 +79,8 @@ constexpr glm::vec3 kAmbientSky{0.055f, 0.065f, 0.10f};
 constexpr glm::vec3 kAmbientGround{0.02f, 0.02f, 0.03f};
 constexpr glm::vec3 kFogColour{0.035f, 0.04f, 0.06f};
 constexpr float kFogDensity = 0.012f;
+// The yard's ground is this many tiles along each side, so each tile takes only the lights near it.
+constexpr int kGroundTiles = 8;
 // Four lamps: with the moon, the searchlights and the explosion light that makes eight lights, the
 // most the renderer shades without moving to its twelve-light variant (twice the frame time).
 constexpr glm::vec3 kStreetLamps[] = {{18, 0, -30}, {18, 0, 30}, {62, 0, -30}, {62, 0, 30}};
@@ -129,8 +131,20 @@ void Grounds(engine::Scene& scene) {
     const auto dirt = Lit({0.16f, 0.15f, 0.13f, 1}, "Dirt");
     const auto road = Lit({0.10f, 0.10f, 0.11f, 1}, "Asphalt");
     const float yardLength = kGateLineX - kYardWest;
-    Prop(scene, "Yard", Primitives::Plane({yardLength + 40.0f, 2 * kYardHalfWidth + 40.0f}, 8), dirt,
-         {kYardWest + yardLength * 0.5f - 10.0f, 0, 0});
+    // Tiles of one shared mesh rather than one plane: each is shaded with only the lights that
+    // reach it (a lamp lights a few tiles, a searchlight the tiles in its beam), and they still
+    // draw as a few instanced batches.
+    const glm::vec2 groundSize(yardLength + 40.0f, 2 * kYardHalfWidth + 40.0f);
+    const glm::vec2 tileSize = groundSize / static_cast<float>(kGroundTiles);
+    const std::shared_ptr<engine::Mesh> tile = Primitives::Plane(tileSize, 1);
+    Object* yard = scene.CreateObject("Yard");
+    yard->GetTransform().SetPosition({kYardWest + yardLength * 0.5f - 10.0f, 0, 0});
+    for (int i = 0; i < kGroundTiles; ++i)
+        for (int j = 0; j < kGroundTiles; ++j)
+            Prop(scene, "YardTile", tile, dirt,
+                 {(static_cast<float>(i) + 0.5f) * tileSize.x - groundSize.x * 0.5f, 0,
+                  (static_cast<float>(j) + 0.5f) * tileSize.y - groundSize.y * 0.5f},
+                 {}, yard);
     Prop(scene, "ExitRoad", Primitives::Plane({kExitRoadEnd - kGateLineX, 2 * kGateHalfWidth + 6.0f}, 4), road,
          {(kGateLineX + kExitRoadEnd) * 0.5f, 0.01f, 0});
 

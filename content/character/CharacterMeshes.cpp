@@ -26,15 +26,25 @@ struct Piece {
     glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-std::shared_ptr<Mesh> Box(const glm::vec3& size) { return Primitives::Box(size); }
-std::shared_ptr<Mesh> Capsule(float radius, float height) {
-    return Primitives::Capsule(radius, std::max(height, 2.0f * radius), 8, 2);
-}
-std::shared_ptr<Mesh> Ball(float radius) { return Primitives::Sphere(radius, 12, 8); }
-std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments = 12) {
-    return Primitives::Cylinder(radius, height, segments);
-}
-std::shared_ptr<Mesh> Cone(float radius, float height) { return Primitives::Cone(radius, height, 14); }
+/// The primitives of one level of detail: the far level has half the segments round and along,
+/// which no one can tell apart at a few pixels a limb.
+struct Shapes {
+    /// 1: as seen up close; 2: the far stand-ins.
+    int divisor = 1;
+
+    int Around(int segments) const { return std::max(segments / divisor, 4); }
+    int Along(int rings) const { return std::max(rings / divisor, 1); }
+
+    std::shared_ptr<Mesh> Box(const glm::vec3& size) const { return Primitives::Box(size); }
+    std::shared_ptr<Mesh> Capsule(float radius, float height) const {
+        return Primitives::Capsule(radius, std::max(height, 2.0f * radius), Around(8), Along(2));
+    }
+    std::shared_ptr<Mesh> Ball(float radius) const { return Primitives::Sphere(radius, Around(12), Along(8)); }
+    std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments = 12) const {
+        return Primitives::Cylinder(radius, height, Around(segments));
+    }
+    std::shared_ptr<Mesh> Cone(float radius, float height) const { return Primitives::Cone(radius, height, Around(14)); }
+};
 
 std::shared_ptr<const Mesh> Build(std::string name, const std::vector<Piece>& pieces) {
     std::vector<engine::MeshPart> parts;
@@ -53,8 +63,8 @@ glm::vec3 Shade(const glm::vec3& colour, float factor) {
 
 /// A hood: a shell round the head, open at the face, lined inside so the opening never shows the
 /// sky through the back of the hood.
-std::shared_ptr<const Mesh> Hood(float radius, const glm::vec3& at, const glm::vec3& colour) {
-    const std::shared_ptr<Mesh> ball = Primitives::Sphere(radius, 12, 9);
+std::shared_ptr<const Mesh> Hood(const Shapes& shapes, float radius, const glm::vec3& at, const glm::vec3& colour) {
+    const std::shared_ptr<Mesh> ball = Primitives::Sphere(radius, shapes.Around(12), shapes.Along(9));
     auto hood = std::make_shared<Mesh>("Hood");
     std::vector<engine::MeshVertex>& vertices = hood->MutableVertices();
     std::vector<std::uint32_t>& indices = hood->MutableIndices();
@@ -96,15 +106,7 @@ Key KeyOf(const CharacterLook& look, Outfit outfit) {
     return {values, static_cast<int>(outfit)};
 }
 
-}  // namespace
-
-std::shared_ptr<const FigureMeshes> KitMeshes(const CharacterLook& look, Outfit outfit) {
-    // Meshes live while some figure uses them; a look asked for again later is rebuilt.
-    static std::map<Key, std::weak_ptr<const FigureMeshes>> cache;
-    const Key key = KeyOf(look, outfit);
-    if (auto it = cache.find(key); it != cache.end())
-        if (std::shared_ptr<const FigureMeshes> alive = it->second.lock()) return alive;
-
+std::shared_ptr<FigureMeshes> BuildMeshes(const CharacterLook& look, Outfit outfit, const Shapes& shapes) {
     const BodyMeasures m = BodyMeasures::For(look.height, look.build);
     const float s = m.scale;
     const float w = m.build;
@@ -116,52 +118,52 @@ std::shared_ptr<const FigureMeshes> KitMeshes(const CharacterLook& look, Outfit 
     auto f = std::make_shared<FigureMeshes>();
 
     // Torso. The evacuation coat reaches over the hips; the guard wears a vest and a belt.
-    std::vector<Piece> hips{{Box(glm::vec3(0.34f * w, 0.20f, 0.22f) * s), glm::vec3(0.0f, -0.03f, 0.0f) * s, coat}};
+    std::vector<Piece> hips{{shapes.Box(glm::vec3(0.34f * w, 0.20f, 0.22f) * s), glm::vec3(0.0f, -0.03f, 0.0f) * s, coat}};
     if (uniform) {
-        hips.push_back({Box(glm::vec3(0.355f * w, 0.05f, 0.235f) * s), glm::vec3(0.0f, 0.05f, 0.0f) * s, look.shoes});
+        hips.push_back({shapes.Box(glm::vec3(0.355f * w, 0.05f, 0.235f) * s), glm::vec3(0.0f, 0.05f, 0.0f) * s, look.shoes});
         hips.push_back(
-            {Box(glm::vec3(0.07f, 0.08f, 0.05f) * s), glm::vec3(0.12f * w, 0.0f, 0.11f) * s, Shade(coat, 0.6f)});
+            {shapes.Box(glm::vec3(0.07f, 0.08f, 0.05f) * s), glm::vec3(0.12f * w, 0.0f, 0.11f) * s, Shade(coat, 0.6f)});
     } else if (longCoat) {
         // The skirt of the coat flares from the waist to the shins; the legs show only below it.
         const float skirt = m.hipsHeight - 0.30f * s;
-        hips.push_back({Cone(0.30f * s * w, skirt * 1.5f), glm::vec3(0.0f, -skirt + skirt * 0.75f, 0.0f), coat});
+        hips.push_back({shapes.Cone(0.30f * s * w, skirt * 1.5f), glm::vec3(0.0f, -skirt + skirt * 0.75f, 0.0f), coat});
     } else {
         hips.push_back(
-            {Box(glm::vec3(0.36f * w, 0.12f, 0.235f) * s), glm::vec3(0.0f, -0.13f, 0.0f) * s, Shade(coat, 0.92f)});
+            {shapes.Box(glm::vec3(0.36f * w, 0.12f, 0.235f) * s), glm::vec3(0.0f, -0.13f, 0.0f) * s, Shade(coat, 0.92f)});
     }
     f->clothing[kHips] = Build("Hips", hips);
     f->clothing[kSpine] =
-        Build("Waist", {{Box(glm::vec3(0.31f * w, 0.20f, 0.20f) * s), glm::vec3(0.0f, 0.07f, 0.0f) * s, coat}});
+        Build("Waist", {{shapes.Box(glm::vec3(0.31f * w, 0.20f, 0.20f) * s), glm::vec3(0.0f, 0.07f, 0.0f) * s, coat}});
     std::vector<Piece> chest{
-        {Box(glm::vec3(0.39f * w, 0.25f, 0.22f) * s), glm::vec3(0.0f, 0.09f, 0.0f) * s, coat},
-        {Capsule(0.075f * s, 0.47f * s * w), glm::vec3(0.0f, 0.17f, -0.005f) * s, coat, glm::vec3(1.0f), AboutZ(90.0f)},
+        {shapes.Box(glm::vec3(0.39f * w, 0.25f, 0.22f) * s), glm::vec3(0.0f, 0.09f, 0.0f) * s, coat},
+        {shapes.Capsule(0.075f * s, 0.47f * s * w), glm::vec3(0.0f, 0.17f, -0.005f) * s, coat, glm::vec3(1.0f), AboutZ(90.0f)},
     };
     if (uniform) {
         const glm::vec3 vest = Shade(coat, 0.7f);
-        chest.push_back({Box(glm::vec3(0.41f * w, 0.22f, 0.25f) * s), glm::vec3(0.0f, 0.07f, 0.0f) * s, vest});
+        chest.push_back({shapes.Box(glm::vec3(0.41f * w, 0.22f, 0.25f) * s), glm::vec3(0.0f, 0.07f, 0.0f) * s, vest});
         for (float x : {-0.09f, 0.0f, 0.09f})
             chest.push_back(
-                {Box(glm::vec3(0.07f, 0.08f, 0.04f) * s), glm::vec3(x * w, 0.02f, 0.135f) * s, Shade(coat, 0.5f)});
+                {shapes.Box(glm::vec3(0.07f, 0.08f, 0.04f) * s), glm::vec3(x * w, 0.02f, 0.135f) * s, Shade(coat, 0.5f)});
     } else if (longCoat) {
-        chest.push_back({Cylinder(0.10f * s, 0.14f * s), glm::vec3(0.0f, 0.25f, -0.01f) * s, Shade(coat, 1.3f)});
+        chest.push_back({shapes.Cylinder(0.10f * s, 0.14f * s), glm::vec3(0.0f, 0.25f, -0.01f) * s, Shade(coat, 1.3f)});
     } else {
         // A paler strip down the coat's front where it buttons: shows which way a figure faces.
         chest.push_back(
-            {Box(glm::vec3(0.05f, 0.24f, 0.02f) * s), glm::vec3(0.0f, 0.08f, 0.11f) * s, Shade(coat, 1.35f)});
+            {shapes.Box(glm::vec3(0.05f, 0.24f, 0.02f) * s), glm::vec3(0.0f, 0.08f, 0.11f) * s, Shade(coat, 1.35f)});
     }
     f->clothing[kChest] = Build("Chest", chest);
 
     // Limbs. Left and right share their meshes.
     const auto upperArm =
-        Build("UpperArm", {{Capsule(0.058f * s * w, 0.33f * s), glm::vec3(0.0f, -0.14f, 0.0f) * s, coat}});
+        Build("UpperArm", {{shapes.Capsule(0.058f * s * w, 0.33f * s), glm::vec3(0.0f, -0.14f, 0.0f) * s, coat}});
     const auto forearm =
-        Build("Forearm", {{Capsule(0.05f * s * w, 0.29f * s), glm::vec3(0.0f, -0.12f, 0.0f) * s, coat}});
-    const auto hand = Build("Hand", {{Capsule(0.045f * s, 0.17f * s), glm::vec3(0.0f, -0.075f, 0.0f) * s, skin,
+        Build("Forearm", {{shapes.Capsule(0.05f * s * w, 0.29f * s), glm::vec3(0.0f, -0.12f, 0.0f) * s, coat}});
+    const auto hand = Build("Hand", {{shapes.Capsule(0.045f * s, 0.17f * s), glm::vec3(0.0f, -0.075f, 0.0f) * s, skin,
                                       glm::vec3(1.0f, 1.0f, 0.75f)}});
-    const auto thigh = Build("Thigh", {{Capsule(0.08f * s * w, 0.47f * s), glm::vec3(0.0f, -0.20f, 0.0f) * s, legs}});
-    const auto shin = Build("Shin", {{Capsule(0.06f * s * w, 0.43f * s), glm::vec3(0.0f, -0.19f, 0.0f) * s, legs}});
+    const auto thigh = Build("Thigh", {{shapes.Capsule(0.08f * s * w, 0.47f * s), glm::vec3(0.0f, -0.20f, 0.0f) * s, legs}});
+    const auto shin = Build("Shin", {{shapes.Capsule(0.06f * s * w, 0.43f * s), glm::vec3(0.0f, -0.19f, 0.0f) * s, legs}});
     const auto foot =
-        Build("Foot", {{Box(glm::vec3(0.10f * w, 0.08f, 0.25f) * s), glm::vec3(0.0f, -0.045f, 0.05f) * s, look.shoes}});
+        Build("Foot", {{shapes.Box(glm::vec3(0.10f * w, 0.08f, 0.25f) * s), glm::vec3(0.0f, -0.045f, 0.05f) * s, look.shoes}});
     for (int side = 0; side < 2; ++side) {
         f->clothing[kArm[side]] = upperArm;
         f->clothing[kForearm[side]] = forearm;
@@ -174,30 +176,30 @@ std::shared_ptr<const FigureMeshes> KitMeshes(const CharacterLook& look, Outfit 
     // Head and neck. The nose shows where a head is turned when zoomed in.
     const float hc = m.headCentre;
     const float hr = m.headRadius;
-    f->body[kNeck] = Build("Neck", {{Capsule(0.05f * s, 0.16f * s), glm::vec3(0.0f, 0.03f, 0.0f) * s, skin}});
+    f->body[kNeck] = Build("Neck", {{shapes.Capsule(0.05f * s, 0.16f * s), glm::vec3(0.0f, 0.03f, 0.0f) * s, skin}});
     f->body[kHead] = Build("Head", {
-                                       {Ball(hr), glm::vec3(0.0f, hc, 0.005f * s), skin, glm::vec3(0.9f, 1.1f, 1.0f)},
-                                       {Box(glm::vec3(0.03f, 0.045f, 0.04f) * s),
+                                       {shapes.Ball(hr), glm::vec3(0.0f, hc, 0.005f * s), skin, glm::vec3(0.9f, 1.1f, 1.0f)},
+                                       {shapes.Box(glm::vec3(0.03f, 0.045f, 0.04f) * s),
                                         glm::vec3(0.0f, hc - 0.005f * s, 0.1f * s), Shade(skin, 0.9f)},
                                    });
 
     switch (outfit) {
         case Outfit::EvacuationCoat:
-            f->headCovering = Hood(hr + 0.028f * s, {0.0f, hc + 0.012f * s, -0.018f * s}, Shade(coat, 0.85f));
+            f->headCovering = Hood(shapes, hr + 0.028f * s, {0.0f, hc + 0.012f * s, -0.018f * s}, Shade(coat, 0.85f));
             f->faceCovering =
                 Build("Respirator", {
-                                        {Box(glm::vec3(0.14f, 0.075f, 0.06f) * s),
+                                        {shapes.Box(glm::vec3(0.14f, 0.075f, 0.06f) * s),
                                          glm::vec3(0.0f, hc - 0.045f * s, 0.085f * s), glm::vec3(0.16f, 0.17f, 0.18f)},
-                                        {Cylinder(0.032f * s, 0.05f * s), glm::vec3(0.0f, hc - 0.05f * s, 0.12f * s),
+                                        {shapes.Cylinder(0.032f * s, 0.05f * s), glm::vec3(0.0f, hc - 0.05f * s, 0.12f * s),
                                          glm::vec3(0.10f, 0.10f, 0.11f), glm::vec3(1.0f), AboutX(90.0f)},
                                     });
             break;
         case Outfit::Uniform:
             f->headCovering =
                 Build("Helmet", {
-                                    {Ball(hr + 0.03f * s), glm::vec3(0.0f, hc + 0.035f * s, -0.005f * s),
+                                    {shapes.Ball(hr + 0.03f * s), glm::vec3(0.0f, hc + 0.035f * s, -0.005f * s),
                                      Shade(coat, 0.85f), glm::vec3(1.05f, 0.82f, 1.12f)},
-                                    {Cylinder(0.155f * s, 0.014f * s), glm::vec3(0.0f, hc + 0.01f * s, 0.0f),
+                                    {shapes.Cylinder(0.155f * s, 0.014f * s), glm::vec3(0.0f, hc + 0.01f * s, 0.0f),
                                      Shade(coat, 0.75f), glm::vec3(1.0f, 1.0f, 1.1f)},
                                 });
             break;
@@ -205,9 +207,9 @@ std::shared_ptr<const FigureMeshes> KitMeshes(const CharacterLook& look, Outfit 
             f->headCovering =
                 Build("WideHat",
                       {
-                          {Cylinder(0.25f * s, 0.016f * s, 20), glm::vec3(0.0f, hc + 0.07f * s, 0.0f), coat},
-                          {Cylinder(0.115f * s, 0.14f * s), glm::vec3(0.0f, hc + 0.14f * s, 0.0f), coat},
-                          {Cylinder(0.118f * s, 0.025f * s), glm::vec3(0.0f, hc + 0.09f * s, 0.0f), Shade(coat, 3.0f)},
+                          {shapes.Cylinder(0.25f * s, 0.016f * s, 20), glm::vec3(0.0f, hc + 0.07f * s, 0.0f), coat},
+                          {shapes.Cylinder(0.115f * s, 0.14f * s), glm::vec3(0.0f, hc + 0.14f * s, 0.0f), coat},
+                          {shapes.Cylinder(0.118f * s, 0.025f * s), glm::vec3(0.0f, hc + 0.09f * s, 0.0f), Shade(coat, 3.0f)},
                       });
             break;
     }
@@ -215,19 +217,19 @@ std::shared_ptr<const FigureMeshes> KitMeshes(const CharacterLook& look, Outfit 
     // pale shape where every other evacuee shows a hood and a dark respirator.
     f->blankFace =
         Build("BlankFace", {
-                               {Cylinder(0.155f * s, 0.025f * s, 20), glm::vec3(0.0f, hc + 0.01f * s, hr + 0.015f * s),
+                               {shapes.Cylinder(0.155f * s, 0.025f * s, 20), glm::vec3(0.0f, hc + 0.01f * s, hr + 0.015f * s),
                                 glm::vec3(0.95f, 0.94f, 0.90f), glm::vec3(1.0f, 1.0f, 1.2f), AboutX(90.0f)},
-                               {Ball(0.045f * s), glm::vec3(-0.06f * s, hc + 0.035f * s, hr + 0.03f * s),
+                               {shapes.Ball(0.045f * s), glm::vec3(-0.06f * s, hc + 0.035f * s, hr + 0.03f * s),
                                 glm::vec3(0.01f), glm::vec3(1.0f, 1.4f, 0.45f)},
-                               {Ball(0.045f * s), glm::vec3(0.06f * s, hc + 0.035f * s, hr + 0.03f * s),
+                               {shapes.Ball(0.045f * s), glm::vec3(0.06f * s, hc + 0.035f * s, hr + 0.03f * s),
                                 glm::vec3(0.01f), glm::vec3(1.0f, 1.4f, 0.45f)},
                            });
-    std::vector<Piece> bandage{{Ball(hr * 1.5f), glm::vec3(0.0f, hc + 0.02f * s, 0.0f), glm::vec3(0.88f, 0.85f, 0.76f),
+    std::vector<Piece> bandage{{shapes.Ball(hr * 1.5f), glm::vec3(0.0f, hc + 0.02f * s, 0.0f), glm::vec3(0.88f, 0.85f, 0.76f),
                                 glm::vec3(1.0f, 1.05f, 1.0f)}};
     const glm::vec3 band(0.66f, 0.62f, 0.52f);
     const float tilts[][2] = {{20.0f, 0.0f}, {-25.0f, 10.0f}, {70.0f, 30.0f}, {-60.0f, -40.0f}};
     for (const auto& tilt : tilts)
-        bandage.push_back({Cylinder(hr * 1.53f, 0.035f * s, 16), glm::vec3(0.0f, hc + 0.02f * s, 0.0f), band,
+        bandage.push_back({shapes.Cylinder(hr * 1.53f, 0.035f * s, 16), glm::vec3(0.0f, hc + 0.02f * s, 0.0f), band,
                            glm::vec3(1.0f, 1.0f, 1.0f), AboutZ(tilt[0]) * AboutX(tilt[1])});
     f->bandagedHead = Build("BandagedHead", bandage);
 
@@ -236,16 +238,46 @@ std::shared_ptr<const FigureMeshes> KitMeshes(const CharacterLook& look, Outfit 
         const glm::vec3 wood(0.22f, 0.14f, 0.08f);
         f->rifle =
             Build("Rifle", {
-                               {Box(glm::vec3(0.05f, 0.08f, 0.34f) * s), glm::vec3(0.0f, 0.05f, 0.08f) * s, metal},
-                               {Box(glm::vec3(0.045f, 0.11f, 0.26f) * s), glm::vec3(0.0f, 0.02f, -0.21f) * s, wood},
-                               {Box(glm::vec3(0.055f, 0.06f, 0.22f) * s), glm::vec3(0.0f, 0.04f, 0.34f) * s, wood},
-                               {Cylinder(0.014f * s, 0.30f * s, 8), glm::vec3(0.0f, 0.06f, 0.58f) * s, metal,
+                               {shapes.Box(glm::vec3(0.05f, 0.08f, 0.34f) * s), glm::vec3(0.0f, 0.05f, 0.08f) * s, metal},
+                               {shapes.Box(glm::vec3(0.045f, 0.11f, 0.26f) * s), glm::vec3(0.0f, 0.02f, -0.21f) * s, wood},
+                               {shapes.Box(glm::vec3(0.055f, 0.06f, 0.22f) * s), glm::vec3(0.0f, 0.04f, 0.34f) * s, wood},
+                               {shapes.Cylinder(0.014f * s, 0.30f * s, 8), glm::vec3(0.0f, 0.06f, 0.58f) * s, metal,
                                 glm::vec3(1.0f), AboutX(90.0f)},
-                               {Box(glm::vec3(0.035f, 0.15f, 0.06f) * s), glm::vec3(0.0f, -0.05f, 0.16f) * s, metal,
+                               {shapes.Box(glm::vec3(0.035f, 0.15f, 0.06f) * s), glm::vec3(0.0f, -0.05f, 0.16f) * s, metal,
                                 glm::vec3(1.0f), AboutX(-15.0f)},
-                               {Box(glm::vec3(0.035f, 0.09f, 0.045f) * s), glm::vec3(0.0f, -0.03f, 0.0f), metal},
+                               {shapes.Box(glm::vec3(0.035f, 0.09f, 0.045f) * s), glm::vec3(0.0f, -0.03f, 0.0f), metal},
                            });
     }
+    return f;
+}
+
+/// Hands each mesh of `full` its far stand-in from `far`; both sets were just built and are not
+/// shared yet, so their meshes may still be changed.
+void LinkFarMeshes(FigureMeshes& full, const FigureMeshes& far) {
+    auto link = [](const std::shared_ptr<const Mesh>& near, const std::shared_ptr<const Mesh>& stand) {
+        if (near && stand) std::const_pointer_cast<Mesh>(near)->SetLowDetail(stand, kFarPixelsPerMetre);
+    };
+    for (int j = 0; j < kKitJointCount; ++j) {
+        link(full.body[j], far.body[j]);
+        link(full.clothing[j], far.clothing[j]);
+    }
+    link(full.headCovering, far.headCovering);
+    link(full.faceCovering, far.faceCovering);
+    link(full.blankFace, far.blankFace);
+    link(full.bandagedHead, far.bandagedHead);
+    link(full.rifle, far.rifle);
+}
+
+}  // namespace
+
+std::shared_ptr<const FigureMeshes> KitMeshes(const CharacterLook& look, Outfit outfit) {
+    // Meshes live while some figure uses them; a look asked for again later is rebuilt.
+    static std::map<Key, std::weak_ptr<const FigureMeshes>> cache;
+    const Key key = KeyOf(look, outfit);
+    if (auto it = cache.find(key); it != cache.end())
+        if (std::shared_ptr<const FigureMeshes> alive = it->second.lock()) return alive;
+    std::shared_ptr<FigureMeshes> f = BuildMeshes(look, outfit, Shapes{1});
+    LinkFarMeshes(*f, *BuildMeshes(look, outfit, Shapes{2}));
     cache[key] = f;
     return f;
 }

@@ -40,6 +40,12 @@ struct FigureMeshes {
     std::shared_ptr<const engine::Mesh> rifle;
 };
 
+/// Below this many pixels per metre of the view a figure's parts are drawn from their far
+/// stand-ins, with half the segments: about 26 m away from the tower at the normal field of view
+/// and 720 lines, where a limb is two or three pixels wide; zoomed in, twice as far.
+inline constexpr float kFarPixelsPerMetre = 24.0f;
+
+/// Every mesh comes with its far stand-in (Mesh::LowDetail), the same shape with fewer triangles.
 std::shared_ptr<const FigureMeshes> KitMeshes(const CharacterLook& look, Outfit outfit);
 
 }  // namespace content

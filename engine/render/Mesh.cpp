@@ -114,4 +114,16 @@ std::shared_ptr<Mesh> Mesh::Merge(std::span<const MeshPart> parts, std::string n
     return merged;
 }
 
+void Mesh::SetLowDetail(std::shared_ptr<const Mesh> mesh, float belowPixelsPerMetre) {
+    m_LowDetail = std::move(mesh);
+    m_LowDetailBelow = m_LowDetail ? belowPixelsPerMetre : 0.0f;
+}
+
+const Mesh& Mesh::ForDetail(float pixelsPerMetre) const {
+    const Mesh* mesh = this;
+    // Chains are two or three long; the bound keeps a mistaken loop from hanging the frame.
+    for (int step = 0; step < 8 && mesh->m_LowDetail && pixelsPerMetre < mesh->m_LowDetailBelow; ++step) mesh = mesh->m_LowDetail.get();
+    return *mesh;
+}
+
 }  // namespace engine

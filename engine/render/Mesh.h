@@ -68,6 +68,15 @@ public:
     /// One mesh of all parts: a whole figure drawn as one instance.
     static std::shared_ptr<Mesh> Merge(std::span<const MeshPart> parts, std::string name = "Merged");
 
+    /// A cheaper stand-in (fewer triangles, the same shape) that the renderer draws instead where
+    /// the view shows fewer than `belowPixelsPerMetre` pixels per metre at the object: far away,
+    /// or seen wide. The stand-in may have its own. Null removes it.
+    void SetLowDetail(std::shared_ptr<const Mesh> mesh, float belowPixelsPerMetre);
+    const std::shared_ptr<const Mesh>& LowDetail() const { return m_LowDetail; }
+    float LowDetailBelow() const { return m_LowDetailBelow; }
+    /// The mesh to draw at `pixelsPerMetre`: this one or a stand-in down its chain.
+    const Mesh& ForDetail(float pixelsPerMetre) const;
+
     /// Renderer bookkeeping; only the renderer writes these (see Texture).
     std::uint32_t m_GpuVertexArray = 0;
     std::uint32_t m_GpuVertexBuffer = 0;
@@ -85,6 +94,8 @@ private:
     std::vector<std::uint32_t> m_Indices;
     Bounds m_Bounds;
     std::uint64_t m_Version = 1;
+    std::shared_ptr<const Mesh> m_LowDetail;
+    float m_LowDetailBelow = 0.0f;
 };
 
 }  // namespace engine

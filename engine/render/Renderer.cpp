@@ -26,10 +26,12 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <malloc.h>
 
 namespace engine {
 namespace {
@@ -39,6 +41,9 @@ constexpr int kSkyProgram = 0;
 constexpr int kStarsProgram = 1;
 constexpr int kOverlayProgram = 2;
 constexpr std::uint64_t kTemporaryIdleFrames = 120;
+/// Triangles of a batch (all instances) above which its vertex work on this thread is worth
+/// overlapping with the shading of the lighter batches before it.
+constexpr std::size_t kHeavyBatchTriangles = 256;
 
 // Mirrors the std140 block NcFrame in ShaderLibrary.cpp member for member.
 struct FrameBlock {
@@ -126,14 +131,22 @@ GLenum ColorInternalFormat(RenderTextureFormat f) { return f == RenderTextureFor
 }  // namespace
 
 Renderer::Renderer(GlSurface& surface) : m_Surface(surface), m_Serial(GpuGarbage::RegisterOwner()) {
+    // The software rasteriser allocates and frees its vertex and binning buffers (hundreds of
+    // kilobytes each) every draw. With the allocator's defaults, whether they come back as fresh
+    // mappings, and from freshly trimmed heap, depends on the order of the first frames: in one
+    // run in two every frame then faults in tens of megabytes of new pages and takes half as long
+    // again. Keeping freed memory in the process makes every run the fast one.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     glGenBuffers(1, &m_FrameBlock);
     glBindBuffer(GL_UNIFORM_BUFFER, m_FrameBlock);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
     glBindBufferBase(GL_UNIFORM_BUFFER, ShaderLibrary::kFrameBlockBinding, m_FrameBlock);
     glGenBuffers(1, &m_LightBuffer);
-    glBindBuffer(GL_UNIFORM_BUFFER, m_LightBuffer);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof(LightBlock), nullptr, GL_DYNAMIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, ShaderLibrary::kLightBlockBinding, m_LightBuffer);
+    GLint alignment = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    const auto align = static_cast<std::size_t>(std::max(alignment, 16));
+    m_LightBlockStride = (sizeof(LightBlock) + align - 1) / align * align;
     glGenBuffers(1, &m_InstanceBuffer);
     glGenBuffers(1, &m_PassInstanceBuffer);
     glGenVertexArrays(1, &m_EmptyVertexArray);
@@ -259,18 +272,97 @@ void Renderer::RenderFrame(const RendererData& pipeline, const RenderSettings* s
 
 void Renderer::CollectLights(const glm::vec3& cameraPosition) {
     m_Lights.clear();
-    // Lights at zero intensity still count: a light fading out and in keeps its program.
+    // Lights at zero intensity keep their slot but reach nothing (see m_LightReach).
     for (const Light* light : Light::All()) m_Lights.push_back(light);
-    if (static_cast<int>(m_Lights.size()) <= kMaxLights) return;
     // Too many: keep directional lights, then the brightest as seen from the camera.
     auto score = [&](const Light* l) {
         if (l->Type() == LightType::Directional) return 1e30f;
         const glm::vec3 d = l->GetTransform().Position() - cameraPosition;
         return l->Intensity() * l->Range() * l->Range() / (1.0f + glm::dot(d, d));
     };
-    std::partial_sort(m_Lights.begin(), m_Lights.begin() + kMaxLights, m_Lights.end(),
-                      [&](const Light* a, const Light* b) { return score(a) > score(b); });
-    m_Lights.resize(kMaxLights);
+    if (static_cast<int>(m_Lights.size()) > kMaxLights) {
+        std::partial_sort(m_Lights.begin(), m_Lights.begin() + kMaxLights, m_Lights.end(),
+                          [&](const Light* a, const Light* b) { return score(a) > score(b); });
+        m_Lights.resize(kMaxLights);
+    }
+    m_LightReach.clear();
+    m_LightEntries.clear();
+    for (const Light* light : m_Lights) {
+        const Transform& lt = light->GetTransform();
+        const glm::vec3 forward = glm::normalize(lt.Forward());
+        const float range = light->Range();
+        LightEntry e;
+        if (light->Type() == LightType::Directional) {
+            e.position = glm::vec4(-forward, 0.0f);
+            e.direction = glm::vec4(-forward, 0.0f);
+        } else {
+            e.position = glm::vec4(lt.Position(), 1.0f);
+            e.direction = glm::vec4(-forward, 1.0f / (range * range));
+        }
+        e.color = glm::vec4(light->Color() * light->Intensity(), 1.0f);
+        if (light->Type() == LightType::Spot) {
+            const float cosOuter = std::cos(glm::radians(light->SpotAngle() * 0.5f));
+            const float cosInner = std::cos(glm::radians(light->InnerSpotAngle() * 0.5f));
+            e.spot = glm::vec4(cosOuter, 1.0f / std::max(cosInner - cosOuter, 1e-4f), 0.0f, 0.0f);
+        } else {
+            e.spot = glm::vec4(-2.0f, 1.0f, 0.0f, 0.0f);
+        }
+        m_LightEntries.push_back(e);
+        if (light->Intensity() <= 0.0f || light->Color() == glm::vec3(0.0f)) {
+            m_LightReach.push_back(LightReach::Nowhere());
+        } else if (light->Type() == LightType::Directional) {
+            m_LightReach.push_back(LightReach::Everywhere());
+        } else if (light->Type() == LightType::Point) {
+            m_LightReach.push_back(LightReach::Sphere(lt.Position(), range));
+        } else {
+            m_LightReach.push_back(LightReach::Cone(lt.Position(), range, forward, light->SpotAngle()));
+        }
+    }
+}
+
+std::uint32_t Renderer::LightsReaching(const Bounds& bounds) const {
+    std::uint32_t lights = 0;
+    for (std::size_t i = 0; i < m_LightReach.size(); ++i)
+        if (m_LightReach[i].Touches(bounds)) lights |= 1u << i;
+    return lights;
+}
+
+void Renderer::UploadLightSets() {
+    m_LightSets.clear();
+    const std::uint32_t all = m_Lights.empty() ? 0u : static_cast<std::uint32_t>((std::uint64_t{1} << m_Lights.size()) - 1u);
+    m_LightSets.push_back(all);
+    for (const Batch& b : m_OpaqueBatches)
+        if (std::find(m_LightSets.begin(), m_LightSets.end(), b.lights) == m_LightSets.end()) m_LightSets.push_back(b.lights);
+    m_LightBlocks.assign(m_LightSets.size() * m_LightBlockStride, 0);
+    for (std::size_t set = 0; set < m_LightSets.size(); ++set) {
+        // Entries past the set's lights stay zero: no colour, no light.
+        LightBlock block{};
+        int count = 0;
+        for (std::uint32_t bits = m_LightSets[set]; bits; bits &= bits - 1) {
+            const LightEntry& e = m_LightEntries[static_cast<std::size_t>(std::countr_zero(bits))];
+            block.position[count] = e.position;
+            block.direction[count] = e.direction;
+            block.color[count] = e.color;
+            block.spot[count] = e.spot;
+            ++count;
+        }
+        std::memcpy(m_LightBlocks.data() + set * m_LightBlockStride, &block, sizeof block);
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, m_LightBuffer);
+    // A fresh store, as for the instances: the previous frame's draws may still read the old one.
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(m_LightBlocks.size()), m_LightBlocks.data(), GL_STREAM_DRAW);
+    m_BoundLights = ~0u;
+    BindLightSet(all);
+}
+
+void Renderer::BindLightSet(std::uint32_t lights) {
+    if (lights == m_BoundLights) return;
+    const auto it = std::find(m_LightSets.begin(), m_LightSets.end(), lights);
+    // Sets not uploaded (none should be) fall back to all the lights, which is never wrong.
+    const std::size_t set = it == m_LightSets.end() ? 0 : static_cast<std::size_t>(it - m_LightSets.begin());
+    glBindBufferRange(GL_UNIFORM_BUFFER, ShaderLibrary::kLightBlockBinding, m_LightBuffer,
+                      static_cast<GLintptr>(set * m_LightBlockStride), static_cast<GLsizeiptr>(sizeof(LightBlock)));
+    m_BoundLights = m_LightSets[set];
 }
 
 void Renderer::UploadFrameBlock(const CameraFrame& frame, const Camera& camera, const RenderSettings& settings) {
@@ -294,35 +386,7 @@ void Renderer::UploadFrameBlock(const CameraFrame& frame, const Camera& camera, 
     b.fogParams = glm::vec4(fog.density, fog.start, fog.end, 1.0f / span);
     b.skyTop = glm::vec4(settings.sky.top, 1.0f);
     b.skyHorizon = glm::vec4(settings.sky.horizon, 1.0f);
-    LightBlock lights{};
-    int count = 0;
-    for (const Light* light : m_Lights) {
-        const Transform& lt = light->GetTransform();
-        const glm::vec3 forward = glm::normalize(lt.Forward());
-        const float range = light->Range();
-        if (light->Type() == LightType::Directional) {
-            lights.position[count] = glm::vec4(-forward, 0.0f);
-            lights.direction[count] = glm::vec4(-forward, 0.0f);
-        } else {
-            lights.position[count] = glm::vec4(lt.Position(), 1.0f);
-            lights.direction[count] = glm::vec4(-forward, 1.0f / (range * range));
-        }
-        lights.color[count] = glm::vec4(light->Color() * light->Intensity(), 1.0f);
-        if (light->Type() == LightType::Spot) {
-            const float cosOuter = std::cos(glm::radians(light->SpotAngle() * 0.5f));
-            const float cosInner = std::cos(glm::radians(light->InnerSpotAngle() * 0.5f));
-            lights.spot[count] = glm::vec4(cosOuter, 1.0f / std::max(cosInner - cosOuter, 1e-4f), 0.0f, 0.0f);
-        } else {
-            lights.spot[count] = glm::vec4(-2.0f, 1.0f, 0.0f, 0.0f);
-        }
-        ++count;
-    }
-    // Entries between the lights and the variant's count stay zero: no colour, no light.
-    m_LightVariant = ShaderLibrary::LightCountVariant(count);
-    m_Stats.lights = std::max(m_Stats.lights, count);
-    glBindBuffer(GL_UNIFORM_BUFFER, m_LightBuffer);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof lights, &lights);
-    glBindBufferBase(GL_UNIFORM_BUFFER, ShaderLibrary::kLightBlockBinding, m_LightBuffer);
+    m_Stats.lights = std::max(m_Stats.lights, static_cast<int>(m_Lights.size()));
     glBindBuffer(GL_UNIFORM_BUFFER, m_FrameBlock);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof b, &b);
     glBindBufferBase(GL_UNIFORM_BUFFER, ShaderLibrary::kFrameBlockBinding, m_FrameBlock);
@@ -341,8 +405,14 @@ void Renderer::Cull(const CameraFrame& frame, std::uint32_t cullingMask) {
     planes[3] = row3 - row1;
     planes[4] = row3 + row2;
     planes[5] = row3 - row2;
+    // Pixels per metre at unit distance (perspective) or everywhere (orthographic), for choosing
+    // meshes' low-detail stand-ins.
+    const bool orthographic = frame.projection[2][3] == 0.0f;
+    const float pixelsPerMetre = 0.5f * static_cast<float>(frame.size.y) * frame.projection[1][1];
     m_Visible.clear();
     m_Coverage.resize(m_Items.size());
+    m_ItemLights.resize(m_Items.size());
+    m_ItemPerVertex.resize(m_Items.size());
     for (std::uint32_t i = 0; i < m_Items.size(); ++i) {
         const DrawItem& item = m_Items[i];
         if (!(cullingMask & (1u << (static_cast<unsigned>(item.layer) & 31u)))) continue;
@@ -360,7 +430,18 @@ void Renderer::Cull(const CameraFrame& frame, std::uint32_t cullingMask) {
         if (!inside) continue;
         // Rough share of the image, to draw the large surfaces first.
         const glm::vec3 toCamera = c - m_CameraPosition;
-        m_Coverage[i] = glm::dot(e, e) / std::max(glm::dot(toCamera, toCamera), 1e-4f);
+        const float distance2 = glm::dot(toCamera, toCamera);
+        m_Coverage[i] = glm::dot(e, e) / std::max(distance2, 1e-4f);
+        m_ItemPerVertex[i] = 0;
+        if (item.mesh->LowDetail()) {
+            const float detail = orthographic ? pixelsPerMetre : pixelsPerMetre / std::sqrt(std::max(distance2, 1e-8f));
+            const Mesh& drawn = item.mesh->ForDetail(detail);
+            m_ItemPerVertex[i] = &drawn != item.mesh ? 1 : 0;
+            m_Items[i].mesh = &drawn;
+        }
+        // Each object is shaded with the lights that reach it only: most of the yard is touched
+        // by three or four of its eight.
+        m_ItemLights[i] = LightsReaching(item.worldBounds);
         m_Visible.push_back(i);
     }
 }
@@ -382,12 +463,13 @@ void Renderer::SortVisible() {
     m_OpaqueKeys.clear();
     for (std::uint32_t i : m_Opaque) {
         const DrawItem& item = items[i];
-        m_OpaqueKeys.push_back({item.material->GetRenderQueue(), item.material->BatchKey(), item.mesh->Id(), dist[i], i});
+        m_OpaqueKeys.push_back({item.material->GetRenderQueue(), item.material->BatchKey(), item.mesh->Id(), m_ItemLights[i], dist[i], i});
     }
     std::sort(m_OpaqueKeys.begin(), m_OpaqueKeys.end(), [](const OpaqueKey& x, const OpaqueKey& y) {
         if (x.queue != y.queue) return x.queue < y.queue;
         if (x.batch != y.batch) return x.batch < y.batch;
         if (x.mesh != y.mesh) return x.mesh < y.mesh;
+        if (x.lights != y.lights) return x.lights < y.lights;
         if (x.distance != y.distance) return x.distance < y.distance;
         return x.index < y.index;
     });
@@ -405,16 +487,20 @@ void Renderer::SortVisible() {
 }
 
 void Renderer::BuildBatches(std::span<const std::uint32_t> order, const Material* override, std::vector<Batch>& batches,
-                            std::vector<InstanceData>& instances) const {
+                            std::vector<InstanceData>& instances, bool ownLights) const {
+    const std::uint32_t all = m_Lights.empty() ? 0u : static_cast<std::uint32_t>((std::uint64_t{1} << m_Lights.size()) - 1u);
     for (std::uint32_t index : order) {
         const DrawItem& item = m_Items[index];
         const Material* material = override ? override : item.material;
-        const bool joins = !batches.empty() && batches.back().mesh == item.mesh &&
+        const std::uint32_t lights = ownLights ? m_ItemLights[index] : all;
+        const bool perVertex = ownLights && m_ItemPerVertex[index] != 0;
+        const bool joins = !batches.empty() && batches.back().mesh == item.mesh && batches.back().lights == lights &&
+                           batches.back().perVertex == perVertex &&
                            (override || batches.back().material->BatchKey() == material->BatchKey());
         if (joins) {
             ++batches.back().count;
         } else {
-            batches.push_back({item.mesh, material, static_cast<std::uint32_t>(instances.size()), 1, 0.0f});
+            batches.push_back({item.mesh, material, static_cast<std::uint32_t>(instances.size()), 1, lights, perVertex, 0.0f});
         }
         batches.back().coverage += m_Coverage[index];
         if (override) instances.push_back({item.model, override->BaseColor(), override->EmissionColor()});
@@ -460,17 +546,24 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     m_Instances.clear();
     m_OpaqueBatches.clear();
     m_TransparentBatches.clear();
-    BuildBatches(m_Opaque, nullptr, m_OpaqueBatches, m_Instances);
-    // The biggest surfaces first: handed to the rasteriser threads at once (see DrawBatches), they
-    // are shaded while this thread still transforms the many small instances.
-    std::stable_sort(m_OpaqueBatches.begin(), m_OpaqueBatches.end(), [](const Batch& a, const Batch& b) {
+    BuildBatches(m_Opaque, nullptr, m_OpaqueBatches, m_Instances, true);
+    // Light geometry first (the ground, walls, buildings: few triangles, many pixels), biggest
+    // surfaces first: handed to the rasteriser threads at once (see DrawBatches), they are shaded
+    // while this thread still transforms the crowd's many small instances. Queues keep their order.
+    auto heavy = [](const Batch& b) { return b.mesh->TriangleCount() * b.count > kHeavyBatchTriangles; };
+    std::stable_sort(m_OpaqueBatches.begin(), m_OpaqueBatches.end(), [&](const Batch& a, const Batch& b) {
         const int qa = a.material->GetRenderQueue();
         const int qb = b.material->GetRenderQueue();
         if (qa != qb) return qa < qb;
+        if (heavy(a) != heavy(b)) return heavy(b);
         return a.coverage > b.coverage;
     });
-    BuildBatches(m_Transparent, nullptr, m_TransparentBatches, m_Instances);
+    const auto firstHeavy = std::find_if(m_OpaqueBatches.begin(), m_OpaqueBatches.end(), heavy);
+    const auto lightBatches = static_cast<std::size_t>(firstHeavy - m_OpaqueBatches.begin());
+    // Transparent items keep every light: per-item sets would split the particles of one system.
+    BuildBatches(m_Transparent, nullptr, m_TransparentBatches, m_Instances, false);
     UploadInstances(m_InstanceBuffer, m_Instances);
+    UploadLightSets();
 
     m_Passes.Clear();
     pipeline.AddRenderPasses(m_Passes, frame);
@@ -499,7 +592,7 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     }
     glDisable(GL_SCISSOR_TEST);
 
-    DrawBatches(m_OpaqueBatches, m_InstanceBuffer, nullptr, true);
+    DrawBatches(m_OpaqueBatches, m_InstanceBuffer, nullptr, lightBatches < m_OpaqueBatches.size() ? lightBatches : 0);
     RunPasses(RenderPassEvent::AfterOpaque, frame);
     if (camera.ClearFlags() == CameraClear::Skybox) DrawSky(settings);
     RunPasses(RenderPassEvent::BeforeTransparent, frame);
@@ -508,16 +601,17 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     ReleaseTemporaries();
 }
 
-void Renderer::DrawBatches(std::span<const Batch> batches, std::uint32_t instanceBuffer, const Material* override, bool flushFirst) {
+void Renderer::DrawBatches(std::span<const Batch> batches, std::uint32_t instanceBuffer, const Material* override, std::size_t flushAfter) {
     constexpr auto kStride = static_cast<GLsizei>(sizeof(InstanceData));
     for (const Batch& batch : batches) {
         const Material& material = override ? *override : *batch.material;
-        ShaderProgram* program = Program(material);
+        ShaderProgram* program = Program(material, batch.lights, batch.perVertex);
         if (!program || material.GetShader()->GetGeometry() != Shader::Geometry::Object) continue;
         if (m_CurrentProgram != program->Name()) {
             glUseProgram(program->Name());
             m_CurrentProgram = program->Name();
         }
+        BindLightSet(batch.lights);
         ApplyState(material);
         ApplyMaterial(*program, material, -1, 0);
         EnsureMesh(*batch.mesh);
@@ -534,9 +628,9 @@ void Renderer::DrawBatches(std::span<const Batch> batches, std::uint32_t instanc
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(batch.mesh->m_GpuIndexCount), GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(batch.count));
         ++m_Stats.drawCalls;
-        // Llvmpipe rasterises only what was flushed; the first, largest batch starts the
+        // Llvmpipe rasterises only what was flushed: the surfaces drawn so far go to the
         // rasteriser threads while the rest is still being set up here.
-        if (flushFirst && &batch == &batches.front() && batches.size() > 1) glFlush();
+        if (static_cast<std::size_t>(&batch - batches.data()) + 1 == flushAfter) glFlush();
         m_Stats.triangles += static_cast<std::int64_t>(batch.mesh->m_GpuIndexCount / 3) * batch.count;
         if (!override) {
             ++m_Stats.batches;
@@ -653,7 +747,7 @@ void Renderer::ExecuteCommands(const CommandBuffer& commands, const CameraFrame&
                                      [&](std::uint32_t a, std::uint32_t b) { return m_Items[a].mesh->Id() < m_Items[b].mesh->Id(); });
                 m_PassBatches.clear();
                 m_PassInstances.clear();
-                BuildBatches(m_Scratch, c.material, m_PassBatches, m_PassInstances);
+                BuildBatches(m_Scratch, c.material, m_PassBatches, m_PassInstances, false);
                 UploadInstances(m_PassInstanceBuffer, m_PassInstances);
                 DrawBatches(m_PassBatches, m_PassInstanceBuffer, c.material);
                 break;
@@ -675,7 +769,7 @@ void Renderer::ExecuteCommands(const CommandBuffer& commands, const CameraFrame&
 }
 
 void Renderer::DrawFullScreenTriangle(const Material& material, int overrideTextureId, std::uint32_t overrideTexture) {
-    ShaderProgram* program = Program(material);
+    ShaderProgram* program = Program(material, 0, false);
     if (!program || material.GetShader()->GetGeometry() != Shader::Geometry::FullScreen) return;
     glUseProgram(program->Name());
     m_CurrentProgram = program->Name();
@@ -814,18 +908,33 @@ void Renderer::DrawOverlay(const OverlayList& list, glm::ivec2 size) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-ShaderProgram* Renderer::Program(const Material& material) {
+ShaderProgram* Renderer::Program(const Material& material, std::uint32_t lights, bool perVertex) {
     const Shader& shader = *material.GetShader();
     const bool object = shader.GetGeometry() == Shader::Geometry::Object;
-    const ProgramKey key{shader.Id(), material.KeywordMask(), object ? m_LightVariant : 0};
+    auto use = m_ShaderLightUse.find(shader.Id());
+    if (use == m_ShaderLightUse.end()) {
+        const std::string& body = shader.FragmentSource();
+        LightUse kind = LightUse::None;
+        if (object && body.find("nc_Light") != std::string::npos) {
+            const bool arrays = body.find("nc_LightPosition") != std::string::npos || body.find("nc_LightDirection") != std::string::npos ||
+                                body.find("nc_LightColor") != std::string::npos || body.find("nc_LightSpot") != std::string::npos ||
+                                body.find("nc_LightSum") != std::string::npos;
+            kind = arrays ? LightUse::LightArrays : LightUse::LightingFunction;
+        }
+        use = m_ShaderLightUse.emplace(shader.Id(), kind).first;
+    }
+    // Shaders that read no light need no variant per light count.
+    const int variant = use->second != LightUse::None ? ShaderLibrary::LightCountVariant(std::popcount(lights)) : 0;
+    const ProgramKey key{shader.Id(), material.KeywordMask(), variant, perVertex && use->second == LightUse::LightingFunction};
     if (auto it = m_Programs.find(key); it != m_Programs.end()) return it->second.get();
     const auto frame = shader.GetGeometry() == Shader::Geometry::Object ? ShaderLibrary::Frame::Object : ShaderLibrary::Frame::FullScreen;
     using Dialect = ShaderLibrary::Dialect;
     using Stage = ShaderLibrary::Stage;
     std::string error;
-    auto program = ShaderProgram::Build(ShaderLibrary::Compose(Dialect::Desktop330, Stage::Vertex, frame, key.keywords, {}, key.lights),
+    auto program = ShaderProgram::Build(ShaderLibrary::Compose(Dialect::Desktop330, Stage::Vertex, frame, key.keywords, {}, key.lights,
+                                                               key.perVertex),
                                         ShaderLibrary::Compose(Dialect::Desktop330, Stage::Fragment, frame, key.keywords,
-                                                               shader.FragmentSource(), key.lights),
+                                                               shader.FragmentSource(), key.lights, key.perVertex),
                                         error);
     if (!program) {
         Log::Error("Renderer: shader '{}' does not build: {}", shader.Name(), error);

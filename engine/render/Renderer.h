@@ -5,6 +5,7 @@
 #include "engine/render/DrawItem.h"
 #include "engine/render/FrameStats.h"
 #include "engine/render/GpuGarbage.h"
+#include "engine/render/LightReach.h"
 #include "engine/render/RenderPassQueue.h"
 #include "engine/render/RenderSettings.h"
 
@@ -68,6 +69,10 @@ private:
         const Material* material;
         std::uint32_t first;
         std::uint32_t count;
+        /// The lights it is shaded with: bits over m_Lights.
+        std::uint32_t lights;
+        /// Lit per vertex: the instances are far stand-ins a few pixels across.
+        bool perVertex;
         /// Sum of the instances' shares of the image (bounds radius over distance, squared).
         float coverage;
     };
@@ -85,11 +90,13 @@ private:
         std::uint64_t shader;
         std::uint64_t keywords;
         int lights;
+        bool perVertex;
         bool operator==(const ProgramKey&) const = default;
     };
     struct ProgramKeyHash {
         std::size_t operator()(const ProgramKey& k) const noexcept {
-            return std::hash<std::uint64_t>{}((k.shader * 1000003u ^ k.keywords) * 31u + static_cast<std::uint64_t>(k.lights));
+            return std::hash<std::uint64_t>{}((k.shader * 1000003u ^ k.keywords) * 31u + static_cast<std::uint64_t>(k.lights) * 2u +
+                                              (k.perVertex ? 1u : 0u));
         }
     };
     /// Opaque items sort by these, precomputed once per camera frame.
@@ -97,26 +104,33 @@ private:
         int queue;
         std::uint64_t batch;
         std::uint64_t mesh;
+        std::uint32_t lights;
         float distance;
         std::uint32_t index;
     };
 
     void RenderCamera(Camera& camera, const RendererData& pipeline, const RenderSettings& settings);
     void CollectLights(const glm::vec3& cameraPosition);
+    /// The lights that reach `bounds`, as bits over m_Lights.
+    std::uint32_t LightsReaching(const Bounds& bounds) const;
+    /// Uploads one light block per light set the batches use; binds the set of all lights.
+    void UploadLightSets();
+    void BindLightSet(std::uint32_t lights);
     void UploadFrameBlock(const CameraFrame& frame, const Camera& camera, const RenderSettings& settings);
     void Cull(const CameraFrame& frame, std::uint32_t cullingMask);
     void SortVisible();
     void BuildBatches(std::span<const std::uint32_t> order, const Material* override, std::vector<Batch>& batches,
-                      std::vector<InstanceData>& instances) const;
+                      std::vector<InstanceData>& instances, bool ownLights) const;
     void UploadInstances(std::uint32_t buffer, const std::vector<InstanceData>& instances);
-    void DrawBatches(std::span<const Batch> batches, std::uint32_t instanceBuffer, const Material* override, bool flushFirst = false);
+    /// `flushAfter`: hand the first that many batches to the rasteriser before the rest (0: no).
+    void DrawBatches(std::span<const Batch> batches, std::uint32_t instanceBuffer, const Material* override, std::size_t flushAfter = 0);
     void RunPasses(RenderPassEvent event, const CameraFrame& frame);
     void ExecuteCommands(const CommandBuffer& commands, const CameraFrame& frame);
     void BuildSkyDome();
     void DrawSky(const RenderSettings& settings);
     void DrawOverlay(const OverlayList& list, glm::ivec2 size);
 
-    ShaderProgram* Program(const Material& material);
+    ShaderProgram* Program(const Material& material, std::uint32_t lights, bool perVertex);
     ShaderProgram* BuiltInProgram(int which);
     void ApplyMaterial(ShaderProgram& program, const Material& material, int overrideTextureId, std::uint32_t overrideTexture);
     void ApplyState(const Material& material);
@@ -176,8 +190,26 @@ private:
     std::vector<float> m_Distance;
     std::vector<OpaqueKey> m_OpaqueKeys;
     std::vector<float> m_Coverage;
-    /// Lights the shaders evaluate this camera frame: the lights, padded up to a variant count.
-    int m_LightVariant = 0;
+    /// Per item: the lights reaching it (bits over m_Lights); valid for visible items.
+    std::vector<std::uint32_t> m_ItemLights;
+    /// Per item: drawn from a far stand-in, so lit per vertex where its shader allows.
+    std::vector<std::uint8_t> m_ItemPerVertex;
+    /// Per light of m_Lights: where it reaches, and its entry of the light block.
+    std::vector<LightReach> m_LightReach;
+    struct LightEntry {
+        glm::vec4 position, direction, color, spot;
+    };
+    std::vector<LightEntry> m_LightEntries;
+    /// The light sets the batches of this camera frame use, and each one's block in m_LightBuffer.
+    std::vector<std::uint32_t> m_LightSets;
+    std::vector<std::uint8_t> m_LightBlocks;
+    std::size_t m_LightBlockStride = 0;
+    /// The set bound to the light block binding; ~0u: none known.
+    std::uint32_t m_BoundLights = ~0u;
+    /// How a shader reads the lights: not at all (no light-count variants), through nc_Lighting
+    /// only (may be lit per vertex), or the light arrays themselves.
+    enum class LightUse : std::uint8_t { None, LightingFunction, LightArrays };
+    std::unordered_map<std::uint64_t, LightUse> m_ShaderLightUse;
     std::vector<Batch> m_OpaqueBatches;
     std::vector<Batch> m_TransparentBatches;
     std::vector<Batch> m_PassBatches;

@@ -50,52 +50,10 @@ layout(std140) uniform NcLights {
 };
 )";
 
-constexpr const char* kObjectVertex = R"(
-layout(location = 0) in vec3 a_Position;
-layout(location = 1) in vec3 a_Normal;
-layout(location = 2) in vec2 a_Uv;
-layout(location = 3) in vec4 a_Color;
-layout(location = 4) in vec4 i_Model0;
-layout(location = 5) in vec4 i_Model1;
-layout(location = 6) in vec4 i_Model2;
-layout(location = 7) in vec4 i_Model3;
-layout(location = 8) in vec4 i_Color;
-layout(location = 9) in vec4 i_Emission;
-out vec3 v_WorldPos;
-out vec3 v_Normal;
-out vec2 v_Uv;
-out vec4 v_Color;
-out vec4 v_Emission;
-void main() {
-    mat4 model = mat4(i_Model0, i_Model1, i_Model2, i_Model3);
-#ifdef _BILLBOARD
-    // The quad turns to the camera; the instance matrix gives centre and size only.
-    vec2 size = vec2(length(model[0].xyz), length(model[1].xyz));
-    vec3 world = model[3].xyz + nc_CameraRight.xyz * (a_Position.x * size.x) + nc_CameraUp.xyz * (a_Position.y * size.y);
-    v_Normal = -nc_CameraForward.xyz;
-#else
-    vec3 world = (model * vec4(a_Position, 1.0)).xyz;
-    // Inverse transpose of rotation times scale, without an inverse.
-    vec3 scale2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
-    v_Normal = mat3(model) * (a_Normal / max(scale2, vec3(1e-12)));
-#endif
-    v_WorldPos = world;
-    v_Uv = a_Uv;
-    v_Color = a_Color * i_Color;
-    v_Emission = i_Emission;
-    gl_Position = nc_ViewProjection * vec4(world, 1.0);
-}
-)";
-
-constexpr const char* kObjectFragmentPrelude = R"(
-in vec3 v_WorldPos;
-in vec3 v_Normal;
-in vec2 v_Uv;
-in vec4 v_Color;
-in vec4 v_Emission;
-out vec4 o_Color;
-
-vec3 nc_Lighting(vec3 p, vec3 normal) {
+// The lights' sum at a point, shared by per-pixel shading and by the per-vertex shading of far
+// stand-ins.
+constexpr const char* kLightingFunction = R"(
+vec3 nc_LightSum(vec3 p, vec3 normal) {
     vec3 n = normalize(normal);
     vec3 light = mix(nc_AmbientGround.rgb, nc_AmbientSky.rgb, n.y * 0.5 + 0.5);
     // One branch-free formula for every type; the count is a constant of the variant (the lights
@@ -116,6 +74,65 @@ vec3 nc_Lighting(vec3 p, vec3 normal) {
     }
     return light;
 }
+)";
+
+constexpr const char* kObjectVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_Uv;
+layout(location = 3) in vec4 a_Color;
+layout(location = 4) in vec4 i_Model0;
+layout(location = 5) in vec4 i_Model1;
+layout(location = 6) in vec4 i_Model2;
+layout(location = 7) in vec4 i_Model3;
+layout(location = 8) in vec4 i_Color;
+layout(location = 9) in vec4 i_Emission;
+out vec3 v_WorldPos;
+out vec3 v_Normal;
+out vec2 v_Uv;
+out vec4 v_Color;
+out vec4 v_Emission;
+#ifdef NC_VERTEX_LIGHTING
+out vec3 v_Lit;
+#endif
+void main() {
+    mat4 model = mat4(i_Model0, i_Model1, i_Model2, i_Model3);
+#ifdef _BILLBOARD
+    // The quad turns to the camera; the instance matrix gives centre and size only.
+    vec2 size = vec2(length(model[0].xyz), length(model[1].xyz));
+    vec3 world = model[3].xyz + nc_CameraRight.xyz * (a_Position.x * size.x) + nc_CameraUp.xyz * (a_Position.y * size.y);
+    v_Normal = -nc_CameraForward.xyz;
+#else
+    vec3 world = (model * vec4(a_Position, 1.0)).xyz;
+    // Inverse transpose of rotation times scale, without an inverse.
+    vec3 scale2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
+    v_Normal = mat3(model) * (a_Normal / max(scale2, vec3(1e-12)));
+#endif
+    v_WorldPos = world;
+    v_Uv = a_Uv;
+    v_Color = a_Color * i_Color;
+    v_Emission = i_Emission;
+#ifdef NC_VERTEX_LIGHTING
+    v_Lit = nc_LightSum(world, v_Normal);
+#endif
+    gl_Position = nc_ViewProjection * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kObjectFragmentPrelude = R"(
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec2 v_Uv;
+in vec4 v_Color;
+in vec4 v_Emission;
+out vec4 o_Color;
+
+#ifdef NC_VERTEX_LIGHTING
+in vec3 v_Lit;
+vec3 nc_Lighting(vec3 p, vec3 normal) { return v_Lit; }
+#else
+vec3 nc_Lighting(vec3 p, vec3 normal) { return nc_LightSum(p, normal); }
+#endif
 
 vec3 nc_ApplyFog(vec3 colour, vec3 p) {
     float mode = nc_FogColor.a;
@@ -230,13 +247,19 @@ int ShaderLibrary::LightCountVariant(int lights) {
 }
 
 std::string ShaderLibrary::Compose(Dialect dialect, Stage stage, Frame frame, std::uint64_t keywordMask, std::string_view body,
-                                   int lightCount) {
+                                   int lightCount, bool vertexLighting) {
     std::string source = dialect == Dialect::Es300 ? kEsHeader : kDesktopHeader;
     for (int bit = 0; bit < ShaderKeyword::Count(); ++bit)
         if (keywordMask & (std::uint64_t{1} << bit)) source += "#define " + ShaderKeyword::Name(bit) + " 1\n";
     source += "#define NC_LIGHT_COUNT " + std::to_string(lightCount) + "\n";
+    const bool object = frame == Frame::Object;
+    if (object && vertexLighting) source += "#define NC_VERTEX_LIGHTING 1\n";
     if (frame != Frame::Overlay) source += kFrameBlock;
-    if (frame == Frame::Object && stage == Stage::Fragment) source += kLightBlock;
+    // The stage that sums the lights reads them.
+    if (object && (stage == Stage::Fragment) != vertexLighting) {
+        source += kLightBlock;
+        source += kLightingFunction;
+    }
     if (stage == Stage::Vertex) {
         switch (frame) {
             case Frame::Object: source += kObjectVertex; break;

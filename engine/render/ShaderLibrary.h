@@ -32,9 +32,12 @@ public:
 
     /// The complete source of one stage: header, keyword defines, engine prelude, then `body`
     /// (the fragment body of a shader; ignored for vertex stages, which are the engine's).
-    /// `lightCount` lights are evaluated by nc_Lighting (padded ones have no colour).
+    /// `lightCount` lights are evaluated by nc_Lighting (padded ones have no colour). With
+    /// `vertexLighting` (object frames) they are summed per vertex and nc_Lighting returns the
+    /// interpolated sum: for objects a few pixels across, where it looks the same and costs a
+    /// fraction; such bodies must use nc_Lighting, not the light arrays.
     static std::string Compose(Dialect dialect, Stage stage, Frame frame, std::uint64_t keywordMask, std::string_view body,
-                               int lightCount = 0);
+                               int lightCount = 0, bool vertexLighting = false);
     /// Light counts are rounded up to a few variants (0-4, 6, 8, 12, 16) so lights coming and
     /// going rarely compile a new program.
     static int LightCountVariant(int lights);

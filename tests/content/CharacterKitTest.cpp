@@ -1,5 +1,6 @@
 #include "actors/Guard.h"
 #include "actors/Observer.h"
+#include "content/character/CharacterMeshes.h"
 #include "content/character/CharacterRig.h"
 #include "content/character/DistortionMark.h"
 #include "engine/anim/Animator.h"
@@ -355,6 +356,43 @@ TEST_F(CharacterKitTest, TheOptimisedHierarchyStillPosesEveryPartLikeTheFullOne)
             for (int column = 0; column < 4; ++column)
                 EXPECT_LT(glm::length(a[column] - b[column]), 1e-3f) << r->GetObject().Name();
         }
+    }
+}
+
+TEST_F(CharacterKitTest, EveryPartHasAFarStandInOfTheSameSizeWithFarFewerTriangles) {
+    const struct {
+        const char* name;
+        CharacterLook look;
+        Outfit outfit;
+    } kFigures[] = {{"evacuee", CharacterLook::Evacuee(), Outfit::EvacuationCoat},
+                    {"guard", CharacterLook::Guard(), Outfit::Uniform},
+                    {"mysterious person", CharacterLook::MysteriousPerson(), Outfit::LongCoat}};
+    for (const auto& figure : kFigures) {
+        SCOPED_TRACE(figure.name);
+        const std::shared_ptr<const FigureMeshes> meshes = KitMeshes(figure.look, figure.outfit);
+        std::vector<const engine::Mesh*> parts;
+        for (int j = 0; j < kKitJointCount; ++j)
+            for (const auto& mesh : {meshes->body[j], meshes->clothing[j]})
+                if (mesh) parts.push_back(mesh.get());
+        for (const auto& mesh : {meshes->headCovering, meshes->faceCovering, meshes->blankFace, meshes->bandagedHead, meshes->rifle})
+            if (mesh) parts.push_back(mesh.get());
+        std::size_t full = 0;
+        std::size_t far = 0;
+        for (const engine::Mesh* mesh : parts) {
+            SCOPED_TRACE(mesh->Name());
+            const std::shared_ptr<const engine::Mesh>& standIn = mesh->LowDetail();
+            ASSERT_NE(standIn, nullptr);
+            EXPECT_EQ(mesh->LowDetailBelow(), kFarPixelsPerMetre);
+            EXPECT_LE(standIn->TriangleCount(), mesh->TriangleCount());
+            // The same shape in the same place: a stand-in that moved or shrank would show.
+            const engine::Bounds a = mesh->GetBounds();
+            const engine::Bounds b = standIn->GetBounds();
+            EXPECT_LT(glm::length(a.center - b.center), 0.02f);
+            EXPECT_LT(glm::length(a.extents - b.extents), 0.25f * glm::length(a.extents) + 0.005f);
+            full += mesh->TriangleCount();
+            far += standIn->TriangleCount();
+        }
+        EXPECT_LT(far * 2, full);
     }
 }
 

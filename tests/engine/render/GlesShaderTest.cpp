@@ -135,13 +135,17 @@ TEST(GlesShaders, EveryEngineShaderBuildsAsGlsles300) {
     for (const char* keyword : {"_EMISSION", "_BASEMAP", "_BILLBOARD"}) everyKeyword |= std::uint64_t{1} << ShaderKeyword::Bit(keyword);
     for (const Source& s : kSources)
         for (std::uint64_t keywords : {std::uint64_t{0}, everyKeyword})
-            for (int lights : {0, 3, Lib::kMaxLights}) {
-                SCOPED_TRACE(testing::Message() << s.name << " keywords " << keywords << " lights " << lights);
-                const std::string vertex = Lib::Compose(Lib::Dialect::Es300, Lib::Stage::Vertex, s.frame, keywords, {}, lights);
-                const std::string fragment = Lib::Compose(Lib::Dialect::Es300, Lib::Stage::Fragment, s.frame, keywords, s.body, lights);
-                ASSERT_EQ(vertex.rfind("#version 300 es\n", 0), 0u);
-                EXPECT_EQ(gles.Build(vertex, fragment), "");
-            }
+            for (int lights : {0, 3, Lib::kMaxLights})
+                for (bool perVertex : {false, true}) {
+                    // Far stand-ins sum their lights per vertex.
+                    if (perVertex && s.frame != Lib::Frame::Object) continue;
+                    SCOPED_TRACE(testing::Message() << s.name << " keywords " << keywords << " lights " << lights << " per vertex " << perVertex);
+                    const std::string vertex = Lib::Compose(Lib::Dialect::Es300, Lib::Stage::Vertex, s.frame, keywords, {}, lights, perVertex);
+                    const std::string fragment =
+                        Lib::Compose(Lib::Dialect::Es300, Lib::Stage::Fragment, s.frame, keywords, s.body, lights, perVertex);
+                    ASSERT_EQ(vertex.rfind("#version 300 es\n", 0), 0u);
+                    EXPECT_EQ(gles.Build(vertex, fragment), "");
+                }
 }
 
 }  // namespace

@@ -105,5 +105,26 @@ TEST(Mesh, BoundsAfterATransformStillHoldTheMesh) {
     EXPECT_NEAR(world.extents.y, 0.5f, 1e-5f);
 }
 
+TEST(Mesh, TheDetailChainHandsOutEachStandInBelowItsOwnThreshold) {
+    auto full = std::make_shared<Mesh>("Full");
+    auto middle = std::make_shared<Mesh>("Middle");
+    auto far = std::make_shared<Mesh>("Far");
+    middle->SetLowDetail(far, 8.0f);
+    full->SetLowDetail(middle, 20.0f);
+    const struct {
+        float pixelsPerMetre;
+        const Mesh* drawn;
+    } kCases[] = {{100.0f, full.get()}, {20.0f, full.get()}, {19.9f, middle.get()}, {8.0f, middle.get()}, {3.0f, far.get()}, {0.0f, far.get()}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pixelsPerMetre);
+        EXPECT_EQ(&full->ForDetail(c.pixelsPerMetre), c.drawn);
+    }
+    // Without a stand-in a mesh is always itself; removing one takes its threshold with it.
+    EXPECT_EQ(&far->ForDetail(0.0f), far.get());
+    full->SetLowDetail(nullptr, 20.0f);
+    EXPECT_EQ(&full->ForDetail(0.0f), full.get());
+    EXPECT_EQ(full->LowDetailBelow(), 0.0f);
+}
+
 }  // namespace
 }  // namespace engine
