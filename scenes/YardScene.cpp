@@ -79,8 +79,9 @@ constexpr glm::vec3 kAmbientSky{0.055f, 0.065f, 0.10f};
 constexpr glm::vec3 kAmbientGround{0.02f, 0.02f, 0.03f};
 constexpr glm::vec3 kFogColour{0.035f, 0.04f, 0.06f};
 constexpr float kFogDensity = 0.012f;
-// The yard's ground is this many tiles along each side, so each tile takes only the lights near it.
-constexpr int kGroundTiles = 8;
+// The yard's ground is this many tiles along each side, so each tile takes only the lights near it
+// (about 10 by 9 m: finer still gave no faster frames, more draws for about as few lights).
+constexpr int kGroundTiles = 12;
 // Four lamps: with the moon, the searchlights and the explosion light that makes eight lights, the
 // most the renderer shades without moving to its twelve-light variant (twice the frame time).
 constexpr glm::vec3 kStreetLamps[] = {{18, 0, -30}, {18, 0, 30}, {62, 0, -30}, {62, 0, 30}};

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <tuple>
@@ -27,19 +28,25 @@ struct Piece {
 };
 
 /// The primitives of one level of detail: the far level has half the segments round and along,
-/// which no one can tell apart at a few pixels a limb.
+/// which no one can tell apart at a few pixels a limb; the farthest a quarter, three-sided limbs
+/// and none of the small details (nose, buttons, pouches, the hood's lining), at a pixel or two a
+/// limb.
 struct Shapes {
-    /// 1: as seen up close; 2: the far stand-ins.
+    /// 1: as seen up close; 2: the far stand-ins; 4: the farthest ones.
     int divisor = 1;
 
-    int Around(int segments) const { return std::max(segments / divisor, 4); }
+    /// Whether pieces smaller than a pixel at this level's distance are built at all.
+    bool Details() const { return divisor < 4; }
+    int Around(int segments, int fewest = 4) const { return std::max(segments / divisor, fewest); }
     int Along(int rings) const { return std::max(rings / divisor, 1); }
 
     std::shared_ptr<Mesh> Box(const glm::vec3& size) const { return Primitives::Box(size); }
+    /// `mesh` where this level keeps small details, else none (Build leaves the piece out).
+    std::shared_ptr<Mesh> Detail(std::shared_ptr<Mesh> mesh) const { return Details() ? std::move(mesh) : nullptr; }
     std::shared_ptr<Mesh> Capsule(float radius, float height) const {
-        return Primitives::Capsule(radius, std::max(height, 2.0f * radius), Around(8), Along(2));
+        return Primitives::Capsule(radius, std::max(height, 2.0f * radius), Around(8, Details() ? 4 : 3), Along(2));
     }
-    std::shared_ptr<Mesh> Ball(float radius) const { return Primitives::Sphere(radius, Around(12), Along(8)); }
+    std::shared_ptr<Mesh> Ball(float radius) const { return Primitives::Sphere(radius, Around(12), std::max(Along(8), 2)); }
     std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments = 12) const {
         return Primitives::Cylinder(radius, height, Around(segments));
     }
@@ -50,6 +57,7 @@ std::shared_ptr<const Mesh> Build(std::string name, const std::vector<Piece>& pi
     std::vector<engine::MeshPart> parts;
     parts.reserve(pieces.size());
     for (const Piece& p : pieces) {
+        if (!p.mesh) continue;
         glm::mat4 m = glm::translate(glm::mat4(1.0f), p.at) * glm::mat4_cast(p.turn);
         m = glm::scale(m, p.scale);
         parts.push_back({p.mesh.get(), m, glm::vec4(p.colour, 1.0f)});
@@ -62,9 +70,13 @@ glm::vec3 Shade(const glm::vec3& colour, float factor) {
 }
 
 /// A hood: a shell round the head, open at the face, lined inside so the opening never shows the
-/// sky through the back of the hood.
+/// sky through the back of the hood (not at the farthest level, where the opening is a pixel).
 std::shared_ptr<const Mesh> Hood(const Shapes& shapes, float radius, const glm::vec3& at, const glm::vec3& colour) {
-    const std::shared_ptr<Mesh> ball = Primitives::Sphere(radius, shapes.Around(12), shapes.Along(9));
+    // The farthest level keeps the far level's ball (fewer segments would close the opening) but
+    // drops the lining.
+    const Shapes ballShapes{std::min(shapes.divisor, 2)};
+    const std::shared_ptr<Mesh> ball = Primitives::Sphere(radius, ballShapes.Around(12), ballShapes.Along(9));
+    const int sides = shapes.Details() ? 2 : 1;
     auto hood = std::make_shared<Mesh>("Hood");
     std::vector<engine::MeshVertex>& vertices = hood->MutableVertices();
     std::vector<std::uint32_t>& indices = hood->MutableIndices();
@@ -78,7 +90,7 @@ std::shared_ptr<const Mesh> Hood(const Shapes& shapes, float radius, const glm::
             (3.0f * radius);
         // The face opening: the front of the ball from the chin to the brow.
         if (centre.z > 0.42f && centre.y > -0.80f && centre.y < 0.50f) continue;
-        for (int side = 0; side < 2; ++side) {
+        for (int side = 0; side < sides; ++side) {
             for (int corner = 0; corner < 3; ++corner) {
                 engine::MeshVertex v = source[triangles[t + static_cast<std::size_t>(corner)]];
                 if (side == 1) {
@@ -142,14 +154,14 @@ std::shared_ptr<FigureMeshes> BuildMeshes(const CharacterLook& look, Outfit outf
         const glm::vec3 vest = Shade(coat, 0.7f);
         chest.push_back({shapes.Box(glm::vec3(0.41f * w, 0.22f, 0.25f) * s), glm::vec3(0.0f, 0.07f, 0.0f) * s, vest});
         for (float x : {-0.09f, 0.0f, 0.09f})
-            chest.push_back(
-                {shapes.Box(glm::vec3(0.07f, 0.08f, 0.04f) * s), glm::vec3(x * w, 0.02f, 0.135f) * s, Shade(coat, 0.5f)});
+            chest.push_back({shapes.Detail(shapes.Box(glm::vec3(0.07f, 0.08f, 0.04f) * s)), glm::vec3(x * w, 0.02f, 0.135f) * s,
+                             Shade(coat, 0.5f)});
     } else if (longCoat) {
         chest.push_back({shapes.Cylinder(0.10f * s, 0.14f * s), glm::vec3(0.0f, 0.25f, -0.01f) * s, Shade(coat, 1.3f)});
     } else {
         // A paler strip down the coat's front where it buttons: shows which way a figure faces.
         chest.push_back(
-            {shapes.Box(glm::vec3(0.05f, 0.24f, 0.02f) * s), glm::vec3(0.0f, 0.08f, 0.11f) * s, Shade(coat, 1.35f)});
+            {shapes.Detail(shapes.Box(glm::vec3(0.05f, 0.24f, 0.02f) * s)), glm::vec3(0.0f, 0.08f, 0.11f) * s, Shade(coat, 1.35f)});
     }
     f->clothing[kChest] = Build("Chest", chest);
 
@@ -179,7 +191,7 @@ std::shared_ptr<FigureMeshes> BuildMeshes(const CharacterLook& look, Outfit outf
     f->body[kNeck] = Build("Neck", {{shapes.Capsule(0.05f * s, 0.16f * s), glm::vec3(0.0f, 0.03f, 0.0f) * s, skin}});
     f->body[kHead] = Build("Head", {
                                        {shapes.Ball(hr), glm::vec3(0.0f, hc, 0.005f * s), skin, glm::vec3(0.9f, 1.1f, 1.0f)},
-                                       {shapes.Box(glm::vec3(0.03f, 0.045f, 0.04f) * s),
+                                       {shapes.Detail(shapes.Box(glm::vec3(0.03f, 0.045f, 0.04f) * s)),
                                         glm::vec3(0.0f, hc - 0.005f * s, 0.1f * s), Shade(skin, 0.9f)},
                                    });
 
@@ -190,7 +202,7 @@ std::shared_ptr<FigureMeshes> BuildMeshes(const CharacterLook& look, Outfit outf
                 Build("Respirator", {
                                         {shapes.Box(glm::vec3(0.14f, 0.075f, 0.06f) * s),
                                          glm::vec3(0.0f, hc - 0.045f * s, 0.085f * s), glm::vec3(0.16f, 0.17f, 0.18f)},
-                                        {shapes.Cylinder(0.032f * s, 0.05f * s), glm::vec3(0.0f, hc - 0.05f * s, 0.12f * s),
+                                        {shapes.Detail(shapes.Cylinder(0.032f * s, 0.05f * s)), glm::vec3(0.0f, hc - 0.05f * s, 0.12f * s),
                                          glm::vec3(0.10f, 0.10f, 0.11f), glm::vec3(1.0f), AboutX(90.0f)},
                                     });
             break;
@@ -251,21 +263,21 @@ std::shared_ptr<FigureMeshes> BuildMeshes(const CharacterLook& look, Outfit outf
     return f;
 }
 
-/// Hands each mesh of `full` its far stand-in from `far`; both sets were just built and are not
-/// shared yet, so their meshes may still be changed.
-void LinkFarMeshes(FigureMeshes& full, const FigureMeshes& far) {
-    auto link = [](const std::shared_ptr<const Mesh>& near, const std::shared_ptr<const Mesh>& stand) {
-        if (near && stand) std::const_pointer_cast<Mesh>(near)->SetLowDetail(stand, kFarPixelsPerMetre);
+/// Hands each mesh of `near` its stand-in from `far`, drawn below `belowPixelsPerMetre`; both sets
+/// were just built and are not shared yet, so their meshes may still be changed.
+void LinkStandIns(FigureMeshes& near, const FigureMeshes& far, float belowPixelsPerMetre) {
+    auto link = [belowPixelsPerMetre](const std::shared_ptr<const Mesh>& mesh, const std::shared_ptr<const Mesh>& stand) {
+        if (mesh && stand) std::const_pointer_cast<Mesh>(mesh)->SetLowDetail(stand, belowPixelsPerMetre);
     };
     for (int j = 0; j < kKitJointCount; ++j) {
-        link(full.body[j], far.body[j]);
-        link(full.clothing[j], far.clothing[j]);
+        link(near.body[j], far.body[j]);
+        link(near.clothing[j], far.clothing[j]);
     }
-    link(full.headCovering, far.headCovering);
-    link(full.faceCovering, far.faceCovering);
-    link(full.blankFace, far.blankFace);
-    link(full.bandagedHead, far.bandagedHead);
-    link(full.rifle, far.rifle);
+    link(near.headCovering, far.headCovering);
+    link(near.faceCovering, far.faceCovering);
+    link(near.blankFace, far.blankFace);
+    link(near.bandagedHead, far.bandagedHead);
+    link(near.rifle, far.rifle);
 }
 
 }  // namespace
@@ -277,7 +289,9 @@ std::shared_ptr<const FigureMeshes> KitMeshes(const CharacterLook& look, Outfit 
     if (auto it = cache.find(key); it != cache.end())
         if (std::shared_ptr<const FigureMeshes> alive = it->second.lock()) return alive;
     std::shared_ptr<FigureMeshes> f = BuildMeshes(look, outfit, Shapes{1});
-    LinkFarMeshes(*f, *BuildMeshes(look, outfit, Shapes{2}));
+    const std::shared_ptr<FigureMeshes> far = BuildMeshes(look, outfit, Shapes{2});
+    LinkStandIns(*far, *BuildMeshes(look, outfit, Shapes{4}), kFarthestPixelsPerMetre);
+    LinkStandIns(*f, *far, kFarPixelsPerMetre);
     cache[key] = f;
     return f;
 }

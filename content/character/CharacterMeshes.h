@@ -44,8 +44,13 @@ struct FigureMeshes {
 /// stand-ins, with half the segments: about 26 m away from the tower at the normal field of view
 /// and 720 lines, where a limb is two or three pixels wide; zoomed in, twice as far.
 inline constexpr float kFarPixelsPerMetre = 24.0f;
+/// Below this many the far stand-ins give way to the farthest ones: three-sided limbs, no small
+/// details; about 31 m from the tower at the normal field of view (all the yard beyond the first
+/// rows), where a limb is two pixels wide and its third side cannot show.
+inline constexpr float kFarthestPixelsPerMetre = 20.0f;
 
-/// Every mesh comes with its far stand-in (Mesh::LowDetail), the same shape with fewer triangles.
+/// Every mesh comes with its far stand-in (Mesh::LowDetail), the same shape with fewer triangles,
+/// which comes with the farthest one in turn.
 std::shared_ptr<const FigureMeshes> KitMeshes(const CharacterLook& look, Outfit outfit);
 
 }  // namespace content

@@ -44,6 +44,13 @@ constexpr std::uint64_t kTemporaryIdleFrames = 120;
 /// Triangles of a batch (all instances) above which its vertex work on this thread is worth
 /// overlapping with the shading of the lighter batches before it.
 constexpr std::size_t kHeavyBatchTriangles = 256;
+/// Lights no brighter than this (colour times intensity, brightest channel: the faint moon, the
+/// explosion light at rest) are summed per vertex even for objects shaded per pixel. Across one
+/// triangle, even a ground tile, their change is a level or two of a pixel; summed per pixel over
+/// the whole ground they cost a fifth of the frame at two rasteriser threads.
+constexpr float kVertexLightLevel = 0.35f;
+/// Dim lights summed per vertex at most; more are shaded per pixel with the bright ones.
+constexpr int kMaxVertexLights = 4;
 
 // Mirrors the std140 block NcFrame in ShaderLibrary.cpp member for member.
 struct FrameBlock {
@@ -287,6 +294,7 @@ void Renderer::CollectLights(const glm::vec3& cameraPosition) {
     }
     m_LightReach.clear();
     m_LightEntries.clear();
+    m_DimLights = 0;
     for (const Light* light : m_Lights) {
         const Transform& lt = light->GetTransform();
         const glm::vec3 forward = glm::normalize(lt.Forward());
@@ -308,6 +316,8 @@ void Renderer::CollectLights(const glm::vec3& cameraPosition) {
             e.spot = glm::vec4(-2.0f, 1.0f, 0.0f, 0.0f);
         }
         m_LightEntries.push_back(e);
+        const glm::vec3 level = light->Color() * light->Intensity();
+        if (std::max({level.r, level.g, level.b}) <= kVertexLightLevel) m_DimLights |= 1u << (m_LightEntries.size() - 1);
         if (light->Intensity() <= 0.0f || light->Color() == glm::vec3(0.0f)) {
             m_LightReach.push_back(LightReach::Nowhere());
         } else if (light->Type() == LightType::Directional) {
@@ -327,6 +337,12 @@ std::uint32_t Renderer::LightsReaching(const Bounds& bounds) const {
     return lights;
 }
 
+std::uint32_t Renderer::DimLightsOf(std::uint32_t lights) const {
+    std::uint32_t dim = lights & m_DimLights;
+    while (std::popcount(dim) > kMaxVertexLights) dim &= ~(std::uint32_t{1} << (31 - std::countl_zero(dim)));
+    return dim;
+}
+
 void Renderer::UploadLightSets() {
     m_LightSets.clear();
     const std::uint32_t all = m_Lights.empty() ? 0u : static_cast<std::uint32_t>((std::uint64_t{1} << m_Lights.size()) - 1u);
@@ -336,16 +352,19 @@ void Renderer::UploadLightSets() {
     m_LightBlocks.assign(m_LightSets.size() * m_LightBlockStride, 0);
     for (std::size_t set = 0; set < m_LightSets.size(); ++set) {
         // Entries past the set's lights stay zero: no colour, no light.
+        // The dim lights first, for shaders that sum them per vertex (see Program).
         LightBlock block{};
         int count = 0;
-        for (std::uint32_t bits = m_LightSets[set]; bits; bits &= bits - 1) {
-            const LightEntry& e = m_LightEntries[static_cast<std::size_t>(std::countr_zero(bits))];
-            block.position[count] = e.position;
-            block.direction[count] = e.direction;
-            block.color[count] = e.color;
-            block.spot[count] = e.spot;
-            ++count;
-        }
+        const std::uint32_t dim = DimLightsOf(m_LightSets[set]);
+        for (std::uint32_t part : {dim, m_LightSets[set] & ~dim})
+            for (std::uint32_t bits = part; bits; bits &= bits - 1) {
+                const LightEntry& e = m_LightEntries[static_cast<std::size_t>(std::countr_zero(bits))];
+                block.position[count] = e.position;
+                block.direction[count] = e.direction;
+                block.color[count] = e.color;
+                block.spot[count] = e.spot;
+                ++count;
+            }
         std::memcpy(m_LightBlocks.data() + set * m_LightBlockStride, &block, sizeof block);
     }
     glBindBuffer(GL_UNIFORM_BUFFER, m_LightBuffer);
@@ -924,17 +943,27 @@ ShaderProgram* Renderer::Program(const Material& material, std::uint32_t lights,
         use = m_ShaderLightUse.emplace(shader.Id(), kind).first;
     }
     // Shaders that read no light need no variant per light count.
-    const int variant = use->second != LightUse::None ? ShaderLibrary::LightCountVariant(std::popcount(lights)) : 0;
-    const ProgramKey key{shader.Id(), material.KeywordMask(), variant, perVertex && use->second == LightUse::LightingFunction};
+    const bool lit = use->second != LightUse::None;
+    const bool vertexLit = perVertex && use->second == LightUse::LightingFunction;
+    int variant = lit ? ShaderLibrary::LightCountVariant(std::popcount(lights)) : 0;
+    int dim = 0;
+    if (use->second == LightUse::LightingFunction && !vertexLit) {
+        // The dim lights open the block (see UploadLightSets): summed per vertex, the rest per pixel.
+        dim = std::popcount(DimLightsOf(lights));
+        const int bright = ShaderLibrary::LightCountVariant(std::popcount(lights) - dim);
+        if (dim + bright <= kMaxLights) variant = bright;
+        else dim = 0;
+    }
+    const ProgramKey key{shader.Id(), material.KeywordMask(), variant, vertexLit, dim};
     if (auto it = m_Programs.find(key); it != m_Programs.end()) return it->second.get();
     const auto frame = shader.GetGeometry() == Shader::Geometry::Object ? ShaderLibrary::Frame::Object : ShaderLibrary::Frame::FullScreen;
     using Dialect = ShaderLibrary::Dialect;
     using Stage = ShaderLibrary::Stage;
     std::string error;
     auto program = ShaderProgram::Build(ShaderLibrary::Compose(Dialect::Desktop330, Stage::Vertex, frame, key.keywords, {}, key.lights,
-                                                               key.perVertex),
+                                                               key.perVertex, key.vertexLights),
                                         ShaderLibrary::Compose(Dialect::Desktop330, Stage::Fragment, frame, key.keywords,
-                                                               shader.FragmentSource(), key.lights, key.perVertex),
+                                                               shader.FragmentSource(), key.lights, key.perVertex, key.vertexLights),
                                         error);
     if (!program) {
         Log::Error("Renderer: shader '{}' does not build: {}", shader.Name(), error);

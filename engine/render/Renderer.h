@@ -91,12 +91,14 @@ private:
         std::uint64_t keywords;
         int lights;
         bool perVertex;
+        /// Dim lights summed per vertex ahead of the `lights` summed per pixel.
+        int vertexLights;
         bool operator==(const ProgramKey&) const = default;
     };
     struct ProgramKeyHash {
         std::size_t operator()(const ProgramKey& k) const noexcept {
-            return std::hash<std::uint64_t>{}((k.shader * 1000003u ^ k.keywords) * 31u + static_cast<std::uint64_t>(k.lights) * 2u +
-                                              (k.perVertex ? 1u : 0u));
+            return std::hash<std::uint64_t>{}((k.shader * 1000003u ^ k.keywords) * 31u +
+                                              static_cast<std::uint64_t>(k.lights * 8 + k.vertexLights) * 2u + (k.perVertex ? 1u : 0u));
         }
     };
     /// Opaque items sort by these, precomputed once per camera frame.
@@ -113,6 +115,9 @@ private:
     void CollectLights(const glm::vec3& cameraPosition);
     /// The lights that reach `bounds`, as bits over m_Lights.
     std::uint32_t LightsReaching(const Bounds& bounds) const;
+    /// Of `lights`, the dim ones that open its light block, to be summed per vertex by objects
+    /// shaded per pixel (at most kMaxVertexLights, the lowest first).
+    std::uint32_t DimLightsOf(std::uint32_t lights) const;
     /// Uploads one light block per light set the batches use; binds the set of all lights.
     void UploadLightSets();
     void BindLightSet(std::uint32_t lights);
@@ -196,6 +201,8 @@ private:
     std::vector<std::uint8_t> m_ItemPerVertex;
     /// Per light of m_Lights: where it reaches, and its entry of the light block.
     std::vector<LightReach> m_LightReach;
+    /// Bits over m_Lights: the lights dim enough to be summed per vertex (see kVertexLightLevel).
+    std::uint32_t m_DimLights = 0;
     struct LightEntry {
         glm::vec4 position, direction, color, spot;
     };

@@ -51,29 +51,39 @@ layout(std140) uniform NcLights {
 )";
 
 // The lights' sum at a point, shared by per-pixel shading and by the per-vertex shading of far
-// stand-ins.
+// stand-ins. The block's first NC_VERTEX_LIGHT_COUNT lights (dim ones, see Compose) are summed per
+// vertex; nc_LightSum takes the NC_LIGHT_COUNT after them.
 constexpr const char* kLightingFunction = R"(
+vec3 nc_LightFrom(int i, vec3 p, vec3 n) {
+    vec4 lp = nc_LightPosition[i];
+    vec4 ld = nc_LightDirection[i];
+    vec4 spot = nc_LightSpot[i];
+    vec3 d = lp.xyz - p * lp.w;
+    float d2 = max(dot(d, d), 1e-6);
+    vec3 l = d * inversesqrt(d2);
+    // Smooth to zero at the range, with the classic 1 / (1 + 25 (d / range)^2) falloff.
+    float r = d2 * ld.w;
+    float window = clamp(1.0 - r * r, 0.0, 1.0);
+    float atten = window * window / (1.0 + 25.0 * r);
+    atten *= clamp((dot(l, ld.xyz) - spot.x) * spot.y, 0.0, 1.0);
+    return nc_LightColor[i].rgb * (atten * max(dot(n, l), 0.0));
+}
 vec3 nc_LightSum(vec3 p, vec3 normal) {
     vec3 n = normalize(normal);
     vec3 light = mix(nc_AmbientGround.rgb, nc_AmbientSky.rgb, n.y * 0.5 + 0.5);
     // One branch-free formula for every type; the count is a constant of the variant (the lights
     // reaching this batch, padded with dark ones), so the loop unrolls and every index is fixed.
-    for (int i = 0; i < NC_LIGHT_COUNT; ++i) {
-        vec4 lp = nc_LightPosition[i];
-        vec4 ld = nc_LightDirection[i];
-        vec4 spot = nc_LightSpot[i];
-        vec3 d = lp.xyz - p * lp.w;
-        float d2 = max(dot(d, d), 1e-6);
-        vec3 l = d * inversesqrt(d2);
-        // Smooth to zero at the range, with the classic 1 / (1 + 25 (d / range)^2) falloff.
-        float r = d2 * ld.w;
-        float window = clamp(1.0 - r * r, 0.0, 1.0);
-        float atten = window * window / (1.0 + 25.0 * r);
-        atten *= clamp((dot(l, ld.xyz) - spot.x) * spot.y, 0.0, 1.0);
-        light += nc_LightColor[i].rgb * (atten * max(dot(n, l), 0.0));
-    }
+    for (int i = NC_VERTEX_LIGHT_COUNT; i < NC_VERTEX_LIGHT_COUNT + NC_LIGHT_COUNT; ++i) light += nc_LightFrom(i, p, n);
     return light;
 }
+#if NC_VERTEX_LIGHT_COUNT > 0
+vec3 nc_VertexLightSum(vec3 p, vec3 normal) {
+    vec3 n = normalize(normal);
+    vec3 light = vec3(0.0);
+    for (int i = 0; i < NC_VERTEX_LIGHT_COUNT; ++i) light += nc_LightFrom(i, p, n);
+    return light;
+}
+#endif
 )";
 
 constexpr const char* kObjectVertex = R"(
@@ -95,6 +105,9 @@ out vec4 v_Emission;
 #ifdef NC_VERTEX_LIGHTING
 out vec3 v_Lit;
 #endif
+#if NC_VERTEX_LIGHT_COUNT > 0
+out vec3 v_DimLit;
+#endif
 void main() {
     mat4 model = mat4(i_Model0, i_Model1, i_Model2, i_Model3);
 #ifdef _BILLBOARD
@@ -115,6 +128,9 @@ void main() {
 #ifdef NC_VERTEX_LIGHTING
     v_Lit = nc_LightSum(world, v_Normal);
 #endif
+#if NC_VERTEX_LIGHT_COUNT > 0
+    v_DimLit = nc_VertexLightSum(world, v_Normal);
+#endif
     gl_Position = nc_ViewProjection * vec4(world, 1.0);
 }
 )";
@@ -130,6 +146,9 @@ out vec4 o_Color;
 #ifdef NC_VERTEX_LIGHTING
 in vec3 v_Lit;
 vec3 nc_Lighting(vec3 p, vec3 normal) { return v_Lit; }
+#elif NC_VERTEX_LIGHT_COUNT > 0
+in vec3 v_DimLit;
+vec3 nc_Lighting(vec3 p, vec3 normal) { return nc_LightSum(p, normal) + v_DimLit; }
 #else
 vec3 nc_Lighting(vec3 p, vec3 normal) { return nc_LightSum(p, normal); }
 #endif
@@ -247,16 +266,20 @@ int ShaderLibrary::LightCountVariant(int lights) {
 }
 
 std::string ShaderLibrary::Compose(Dialect dialect, Stage stage, Frame frame, std::uint64_t keywordMask, std::string_view body,
-                                   int lightCount, bool vertexLighting) {
+                                   int lightCount, bool vertexLighting, int vertexLightCount) {
     std::string source = dialect == Dialect::Es300 ? kEsHeader : kDesktopHeader;
     for (int bit = 0; bit < ShaderKeyword::Count(); ++bit)
         if (keywordMask & (std::uint64_t{1} << bit)) source += "#define " + ShaderKeyword::Name(bit) + " 1\n";
-    source += "#define NC_LIGHT_COUNT " + std::to_string(lightCount) + "\n";
     const bool object = frame == Frame::Object;
+    // Stand-ins lit per vertex sum every light there already.
+    if (!object || vertexLighting) vertexLightCount = 0;
+    source += "#define NC_LIGHT_COUNT " + std::to_string(lightCount) + "\n";
+    source += "#define NC_VERTEX_LIGHT_COUNT " + std::to_string(vertexLightCount) + "\n";
     if (object && vertexLighting) source += "#define NC_VERTEX_LIGHTING 1\n";
     if (frame != Frame::Overlay) source += kFrameBlock;
-    // The stage that sums the lights reads them.
-    if (object && (stage == Stage::Fragment) != vertexLighting) {
+    // The stages that sum lights read them.
+    const bool readsLights = stage == Stage::Fragment ? !vertexLighting : vertexLighting || vertexLightCount > 0;
+    if (object && readsLights) {
         source += kLightBlock;
         source += kLightingFunction;
     }

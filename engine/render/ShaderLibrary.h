@@ -35,9 +35,13 @@ public:
     /// `lightCount` lights are evaluated by nc_Lighting (padded ones have no colour). With
     /// `vertexLighting` (object frames) they are summed per vertex and nc_Lighting returns the
     /// interpolated sum: for objects a few pixels across, where it looks the same and costs a
-    /// fraction; such bodies must use nc_Lighting, not the light arrays.
+    /// fraction; such bodies must use nc_Lighting, not the light arrays. Without it,
+    /// `vertexLightCount` dim lights at the start of the block are summed per vertex and the
+    /// `lightCount` after them per pixel (bodies must use nc_Lighting then too): a dim light's
+    /// change across a triangle is a level or two of a pixel, and it costs a few vertices instead
+    /// of every pixel.
     static std::string Compose(Dialect dialect, Stage stage, Frame frame, std::uint64_t keywordMask, std::string_view body,
-                               int lightCount = 0, bool vertexLighting = false);
+                               int lightCount = 0, bool vertexLighting = false, int vertexLightCount = 0);
     /// Light counts are rounded up to a few variants (0-4, 6, 8, 12, 16) so lights coming and
     /// going rarely compile a new program.
     static int LightCountVariant(int lights);

@@ -359,7 +359,7 @@ TEST_F(CharacterKitTest, TheOptimisedHierarchyStillPosesEveryPartLikeTheFullOne)
     }
 }
 
-TEST_F(CharacterKitTest, EveryPartHasAFarStandInOfTheSameSizeWithFarFewerTriangles) {
+TEST_F(CharacterKitTest, EveryPartHasAChainOfStandInsOfTheSameSizeWithEverFewerTriangles) {
     const struct {
         const char* name;
         CharacterLook look;
@@ -367,6 +367,13 @@ TEST_F(CharacterKitTest, EveryPartHasAFarStandInOfTheSameSizeWithFarFewerTriangl
     } kFigures[] = {{"evacuee", CharacterLook::Evacuee(), Outfit::EvacuationCoat},
                     {"guard", CharacterLook::Guard(), Outfit::Uniform},
                     {"mysterious person", CharacterLook::MysteriousPerson(), Outfit::LongCoat}};
+    // Each level: drawn below how many pixels per metre, and how much of the level above it may keep.
+    const struct {
+        const char* name;
+        float below;
+        float mostOfAbove;
+    } kLevels[] = {{"far", kFarPixelsPerMetre, 0.5f}, {"farthest", kFarthestPixelsPerMetre, 0.8f}};
+    static_assert(kFarthestPixelsPerMetre < kFarPixelsPerMetre);
     for (const auto& figure : kFigures) {
         SCOPED_TRACE(figure.name);
         const std::shared_ptr<const FigureMeshes> meshes = KitMeshes(figure.look, figure.outfit);
@@ -376,23 +383,31 @@ TEST_F(CharacterKitTest, EveryPartHasAFarStandInOfTheSameSizeWithFarFewerTriangl
                 if (mesh) parts.push_back(mesh.get());
         for (const auto& mesh : {meshes->headCovering, meshes->faceCovering, meshes->blankFace, meshes->bandagedHead, meshes->rifle})
             if (mesh) parts.push_back(mesh.get());
-        std::size_t full = 0;
-        std::size_t far = 0;
-        for (const engine::Mesh* mesh : parts) {
-            SCOPED_TRACE(mesh->Name());
-            const std::shared_ptr<const engine::Mesh>& standIn = mesh->LowDetail();
-            ASSERT_NE(standIn, nullptr);
-            EXPECT_EQ(mesh->LowDetailBelow(), kFarPixelsPerMetre);
-            EXPECT_LE(standIn->TriangleCount(), mesh->TriangleCount());
-            // The same shape in the same place: a stand-in that moved or shrank would show.
-            const engine::Bounds a = mesh->GetBounds();
-            const engine::Bounds b = standIn->GetBounds();
-            EXPECT_LT(glm::length(a.center - b.center), 0.02f);
-            EXPECT_LT(glm::length(a.extents - b.extents), 0.25f * glm::length(a.extents) + 0.005f);
-            full += mesh->TriangleCount();
-            far += standIn->TriangleCount();
+        for (const auto& level : kLevels) {
+            SCOPED_TRACE(level.name);
+            std::size_t above = 0;
+            std::size_t here = 0;
+            for (const engine::Mesh*& mesh : parts) {
+                SCOPED_TRACE(mesh->Name());
+                const std::shared_ptr<const engine::Mesh>& standIn = mesh->LowDetail();
+                ASSERT_NE(standIn, nullptr);
+                EXPECT_EQ(mesh->LowDetailBelow(), level.below);
+                EXPECT_LE(standIn->TriangleCount(), mesh->TriangleCount());
+                EXPECT_GT(standIn->TriangleCount(), 0u);
+                // The same shape in the same place: a stand-in that moved (by most of a pixel where
+                // it starts to be drawn) or shrank would show.
+                const engine::Bounds a = mesh->GetBounds();
+                const engine::Bounds b = standIn->GetBounds();
+                EXPECT_LT(glm::length(a.center - b.center), 0.75f / level.below);
+                EXPECT_LT(glm::length(a.extents - b.extents), 0.25f * glm::length(a.extents) + 0.005f);
+                above += mesh->TriangleCount();
+                here += standIn->TriangleCount();
+                mesh = standIn.get();
+            }
+            EXPECT_LT(static_cast<float>(here), level.mostOfAbove * static_cast<float>(above));
         }
-        EXPECT_LT(far * 2, full);
+        // The farthest level is the last: nothing below it to switch to.
+        for (const engine::Mesh* mesh : parts) EXPECT_EQ(mesh->LowDetail(), nullptr) << mesh->Name();
     }
 }
 

@@ -135,14 +135,17 @@ TEST(GlesShaders, EveryEngineShaderBuildsAsGlsles300) {
     for (const char* keyword : {"_EMISSION", "_BASEMAP", "_BILLBOARD"}) everyKeyword |= std::uint64_t{1} << ShaderKeyword::Bit(keyword);
     for (const Source& s : kSources)
         for (std::uint64_t keywords : {std::uint64_t{0}, everyKeyword})
-            for (int lights : {0, 3, Lib::kMaxLights})
+            for (auto [lights, dim] : {std::pair{0, 0}, std::pair{3, 0}, std::pair{Lib::kMaxLights, 0}, std::pair{0, 2},
+                                       std::pair{3, 1}, std::pair{Lib::kMaxLights - 4, 4}})
                 for (bool perVertex : {false, true}) {
-                    // Far stand-ins sum their lights per vertex.
+                    // Far stand-ins sum their lights per vertex; others may sum the dim ones there.
                     if (perVertex && s.frame != Lib::Frame::Object) continue;
-                    SCOPED_TRACE(testing::Message() << s.name << " keywords " << keywords << " lights " << lights << " per vertex " << perVertex);
-                    const std::string vertex = Lib::Compose(Lib::Dialect::Es300, Lib::Stage::Vertex, s.frame, keywords, {}, lights, perVertex);
+                    SCOPED_TRACE(testing::Message() << s.name << " keywords " << keywords << " lights " << lights << " dim " << dim
+                                                    << " per vertex " << perVertex);
+                    const std::string vertex =
+                        Lib::Compose(Lib::Dialect::Es300, Lib::Stage::Vertex, s.frame, keywords, {}, lights, perVertex, dim);
                     const std::string fragment =
-                        Lib::Compose(Lib::Dialect::Es300, Lib::Stage::Fragment, s.frame, keywords, s.body, lights, perVertex);
+                        Lib::Compose(Lib::Dialect::Es300, Lib::Stage::Fragment, s.frame, keywords, s.body, lights, perVertex, dim);
                     ASSERT_EQ(vertex.rfind("#version 300 es\n", 0), 0u);
                     EXPECT_EQ(gles.Build(vertex, fragment), "");
                 }

@@ -1,5 +1,8 @@
 #include "tests/engine/render/RenderTest.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace testing_support {
 namespace {
 
@@ -72,6 +75,60 @@ TEST_F(LightTest, ASpotLightsInsideItsConeOnly) {
     RenderFrame();
     EXPECT_LT(Around({0, 0, 0}), 1.0f);
     EXPECT_GT(Around({6, 0, 0}), 10.0f);
+}
+
+TEST_F(LightTest, DimLightsSummedPerVertexAddUpWithTheBrightOnesSummedPerPixel) {
+    // Dim lights go to the vertex stage and the bright ones to the fragment stage: whichever way
+    // a set is split, the floor must show the sum of the lights one by one (no light lost, none
+    // counted twice, none read from another's slot). Directional lights light a flat floor
+    // evenly, so per vertex or per pixel gives the same level.
+    FloorFromAbove();
+    std::vector<engine::Light*> lights;
+    std::vector<float> intensities;
+    const glm::vec3 kMoons[] = {{3, 10, 1}, {-4, 8, 2}, {1, 6, -5}, {-2, 9, -3}, {5, 7, 4}};
+    for (const glm::vec3& from : kMoons) {
+        lights.push_back(AddLight(engine::LightType::Directional, from, {0, 0, 0}, 0.0f));
+        intensities.push_back(0.12f);  // dim: summed per vertex
+    }
+    lights.push_back(AddLight(engine::LightType::Point, {1, 1, 0}, {1, 1, 0}, 0.0f, 5.0f));
+    intensities.push_back(0.8f);
+    lights.push_back(AddLight(engine::LightType::Spot, {-1, 4, 1}, {-1, 0, 1}, 0.0f, 12.0f));
+    lights.back()->SetSpotAngle(60.0f);
+    intensities.push_back(1.2f);
+    const glm::vec3 kSamples[] = {{0, 0, 0}, {1, 0, 0}, {-1, 0, 1}, {2.5f, 0, -1.5f}, {-3, 0, 2}};
+    const struct {
+        const char* name;
+        std::vector<int> on;
+    } kCases[] = {
+        {"one dim light and one bright", {0, 5}},
+        {"dim lights only", {0, 1}},
+        {"bright lights only", {5, 6}},
+        {"two dim and two bright", {1, 2, 5, 6}},
+        {"more dim lights than the vertex stage takes", {0, 1, 2, 3, 4, 6}},
+        {"every light", {0, 1, 2, 3, 4, 5, 6}},
+    };
+    auto render = [&](const std::vector<int>& on) {
+        for (std::size_t i = 0; i < lights.size(); ++i)
+            lights[i]->SetIntensity(std::find(on.begin(), on.end(), static_cast<int>(i)) != on.end() ? intensities[i] : 0.0f);
+        RenderFrame();
+        std::vector<float> levels;
+        for (const glm::vec3& at : kSamples) levels.push_back(Around(at));
+        return levels;
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> sum(std::size(kSamples), 0.0f);
+        for (int light : c.on) {
+            const std::vector<float> alone = render({light});
+            for (std::size_t k = 0; k < sum.size(); ++k) sum[k] += alone[k];
+        }
+        const std::vector<float> together = render(c.on);
+        for (std::size_t k = 0; k < sum.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_GT(together[k], 1.0f);
+            EXPECT_NEAR(together[k], sum[k], 0.6f * static_cast<float>(c.on.size()));
+        }
+    }
 }
 
 TEST_F(LightTest, ADirectionalLightLightsFacesTurnedTowardsIt) {
