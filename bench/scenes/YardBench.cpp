@@ -8,12 +8,14 @@
 #include "scenes/GameScenes.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,8 +111,19 @@ void yard_load_ms(benchmark::State& state) {
 }
 BENCHMARK(yard_load_ms)->Iterations(3)->Repetitions(1);
 
+/// The peak resident set of process `pid` so far (VmHWM), in kB; 0 once it is gone.
+long PeakResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
 /// Peak resident memory of the headless game itself, a fresh process that plays a whole run of
-/// the yard (the game binary beside this one), so nothing this process loaded counts.
+/// the yard (the game binary beside this one), so nothing this process loaded counts. The peak is
+/// read from the child's own address space while it runs: the rusage of a forked child also
+/// counts the pages it shared with this (much larger) process before its exec.
 void yard_headless_peak_mb(benchmark::State& state) {
     const std::filesystem::path game = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "apps" / "night-checkpoint";
     if (!std::filesystem::exists(game)) {
@@ -131,10 +144,17 @@ void yard_headless_peak_mb(benchmark::State& state) {
             execl(game.c_str(), game.c_str(), "--headless", "--scene", "13_3", "--autoplay", "--seed", "5", static_cast<char*>(nullptr));
             _exit(127);
         }
+        // Until the exec, the child's figure is this process' own: only read after it changed image.
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        long peakKb = 0;
         int status = 0;
-        rusage usage{};
-        if (wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            std::error_code error;
+            if (std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error).string() != self)
+                peakKb = std::max(peakKb, PeakResidentKb(child));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) mb = static_cast<double>(peakKb) / 1024.0;
     }
     ReportFigure(state, mb, "MB");
 }
