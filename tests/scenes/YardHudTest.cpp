@@ -1,5 +1,4 @@
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/EngineSystem.h"
 #include "engine/core/Object.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/ui/Button.h"
@@ -13,6 +12,7 @@
 #include "game/GameManager.h"
 #include "player/Player.h"
 #include "scenes/GameScenes.h"
+#include "tests/support/PointerDevice.h"
 #include "tests/support/SceneTest.h"
 #include "ui/ControllerPanel.h"
 #include "ui/FailPanel.h"
@@ -28,15 +28,7 @@
 
 namespace {
 
-/// Publishes the test's pointer feed at the start of each frame, as the window's device layer does.
-class PointerDevice final : public engine::EngineSystem {
-public:
-    explicit PointerDevice(engine::PointerInput& input) : m_Input(input) {}
-    void BeginFrame() override { m_Input.BeginFrame(); }
-
-private:
-    engine::PointerInput& m_Input;
-};
+using testing_support::PointerDevice;
 
 /// The real game scene with its real HUD, laid out on a 1280 x 720 window and clicked with a mouse.
 class YardHudTest : public testing_support::SceneTest {

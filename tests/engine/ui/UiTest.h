@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "tests/support/PointerDevice.h"
 #include "tests/support/SceneTest.h"
 
 #include <glm/glm.hpp>
@@ -35,15 +36,7 @@ std::vector<Quad> QuadsOf(const engine::OverlayList& overlay);
 /// Sum of the coverage texels under a quad's UV rect in its (Alpha8) texture.
 int CoverageUnder(const Quad& quad);
 
-/// Publishes a PointerInput at the start of each frame, as the window's device layer does.
-class PointerDevice final : public engine::EngineSystem {
-public:
-    explicit PointerDevice(engine::PointerInput& input) : m_Input(input) {}
-    void BeginFrame() override { m_Input.BeginFrame(); }
-
-private:
-    engine::PointerInput& m_Input;
-};
+using testing_support::PointerDevice;
 
 /// A scene with a UiSystem fed by this test's PointerInput. The window is 1920 x 1080 unless a
 /// test says otherwise; pointer events pushed between two Steps are delivered in the second.
