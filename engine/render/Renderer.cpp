@@ -44,6 +44,13 @@ constexpr std::uint64_t kTemporaryIdleFrames = 120;
 /// Triangles of a batch (all instances) above which its vertex work on this thread is worth
 /// overlapping with the shading of the lighter batches before it.
 constexpr std::size_t kHeavyBatchTriangles = 256;
+/// Light batches handed to the rasteriser threads on their own, before the rest of them. Each
+/// draw costs this thread 15-20 us in the driver and the yard has over two hundred light batches
+/// (tiles, walls, props, far stand-ins): waiting for all of them left the rasteriser threads idle
+/// for the first third of the frame. The biggest surfaces come first (see RenderCamera), so the
+/// first few dozen are most of the ground's pixels. More flushes than this cost more than they
+/// overlap.
+constexpr std::size_t kEarlyFlushBatches = 24;
 /// Lights no brighter than this (colour times intensity, brightest channel: the faint moon, the
 /// explosion light at rest) are summed per vertex even for objects shaded per pixel. Across one
 /// triangle, even a ground tile, their change is a level or two of a pixel; summed per pixel over
@@ -611,7 +618,14 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     }
     glDisable(GL_SCISSOR_TEST);
 
-    DrawBatches(m_OpaqueBatches, m_InstanceBuffer, nullptr, lightBatches < m_OpaqueBatches.size() ? lightBatches : 0);
+    // The biggest light surfaces, then the other light batches, each handed on once submitted.
+    std::size_t flushes[2] = {0, 0};
+    std::size_t flushCount = 0;
+    if (lightBatches < m_OpaqueBatches.size()) {
+        if (lightBatches > 2 * kEarlyFlushBatches) flushes[flushCount++] = kEarlyFlushBatches;
+        flushes[flushCount++] = lightBatches;
+    }
+    DrawBatches(m_OpaqueBatches, m_InstanceBuffer, nullptr, std::span<const std::size_t>(flushes, flushCount));
     RunPasses(RenderPassEvent::AfterOpaque, frame);
     if (camera.ClearFlags() == CameraClear::Skybox) DrawSky(settings);
     RunPasses(RenderPassEvent::BeforeTransparent, frame);
@@ -620,7 +634,8 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     ReleaseTemporaries();
 }
 
-void Renderer::DrawBatches(std::span<const Batch> batches, std::uint32_t instanceBuffer, const Material* override, std::size_t flushAfter) {
+void Renderer::DrawBatches(std::span<const Batch> batches, std::uint32_t instanceBuffer, const Material* override,
+                           std::span<const std::size_t> flushAfter) {
     constexpr auto kStride = static_cast<GLsizei>(sizeof(InstanceData));
     for (const Batch& batch : batches) {
         const Material& material = override ? *override : *batch.material;
@@ -649,7 +664,8 @@ void Renderer::DrawBatches(std::span<const Batch> batches, std::uint32_t instanc
         ++m_Stats.drawCalls;
         // Llvmpipe rasterises only what was flushed: the surfaces drawn so far go to the
         // rasteriser threads while the rest is still being set up here.
-        if (static_cast<std::size_t>(&batch - batches.data()) + 1 == flushAfter) glFlush();
+        const auto drawn = static_cast<std::size_t>(&batch - batches.data()) + 1;
+        if (std::find(flushAfter.begin(), flushAfter.end(), drawn) != flushAfter.end()) glFlush();
         m_Stats.triangles += static_cast<std::int64_t>(batch.mesh->m_GpuIndexCount / 3) * batch.count;
         if (!override) {
             ++m_Stats.batches;

@@ -127,8 +127,10 @@ private:
     void BuildBatches(std::span<const std::uint32_t> order, const Material* override, std::vector<Batch>& batches,
                       std::vector<InstanceData>& instances, bool ownLights) const;
     void UploadInstances(std::uint32_t buffer, const std::vector<InstanceData>& instances);
-    /// `flushAfter`: hand the first that many batches to the rasteriser before the rest (0: no).
-    void DrawBatches(std::span<const Batch> batches, std::uint32_t instanceBuffer, const Material* override, std::size_t flushAfter = 0);
+    /// `flushAfter`: counts of batches after which what is drawn so far goes to the rasteriser
+    /// before the rest is set up.
+    void DrawBatches(std::span<const Batch> batches, std::uint32_t instanceBuffer, const Material* override,
+                     std::span<const std::size_t> flushAfter = {});
     void RunPasses(RenderPassEvent event, const CameraFrame& frame);
     void ExecuteCommands(const CommandBuffer& commands, const CameraFrame& frame);
     void BuildSkyDome();
