@@ -71,6 +71,13 @@ void Observer::ResumeAnimation() {
 }
 
 void Observer::ResetStatus(const glm::vec3& pos, const glm::vec3& ang) {
+    // A walk cut short (the run ended in an explosion or an attack while the crowd walked back)
+    // ends here: the walker stays in the new night instead of arriving during it and judging it.
+    if (isBack) {
+        isBack = false;
+        if (engine::NavMeshAgent* a = agent.Get()) a->SetEnabled(false);
+        if (engine::Animator* a = animator.Get()) a->SetFloat(SPEED, 0.0f);
+    }
     if (IsMarked) {
         IsMarked = false;
         ResumeAnimation();

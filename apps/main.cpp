@@ -109,7 +109,7 @@ int Run(int argc, char** argv) {
     // before the platform takes the frame's input snapshot.
     engine.RemoveSystem(&platform);
     engine.AddSystem(&platform);
-    pointer.SetUiHitTest([&ui](glm::vec2 position) { return ui.TakesPointerAt(position); });
+    pointer.SetUiHitTest([&ui](glm::vec2 position) { return ui.TargetAt(position); });
     render.SetOverlaySource([&ui](glm::ivec2 screen) -> const engine::OverlayList& { return ui.OverlayFor(screen); });
     if (!settings.screenshot.empty()) render.SetKeepLastFrame(true);
     render.SetPipeline(GameRendererData());

@@ -2,9 +2,11 @@
 
 #include "audio/AudioManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/i18n/Localization.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "game/ControlNames.h"
 
 #include <fmt/format.h>
 
@@ -22,11 +24,6 @@ constexpr const char* kSFXVolumeKey = "SFXVolume";
 bool ButtonDown(std::string_view name) {
     const engine::Input* input = engine::Input::Current();
     return input && input->GetButtonDown(name);
-}
-
-float Axis(std::string_view name) {
-    const engine::Input* input = engine::Input::Current();
-    return input ? input->GetAxis(name) : 0.0f;
 }
 
 /// UTF-16 code units of UTF-8 text; a malformed byte stands for itself as one unit.
@@ -107,12 +104,20 @@ engine::TimerHandle GameData::DelayEvent(float time, std::function<void()> actio
     return engine::Timers::Delay(time, std::move(action), {.realTime = true});
 }
 
-glm::vec2 GameData::GetRotateInput() { return {Axis("Mouse X"), Axis("Mouse Y")}; }
-bool GameData::GetMark() { return ButtonDown("Mark"); }
-bool GameData::GetZoom() { return ButtonDown("Zoom"); }
-bool GameData::GetPass() { return ButtonDown("Pass"); }
-bool GameData::GetNightVision() { return ButtonDown("NightVision"); }
-bool GameData::GetSpeedUp() { return ButtonDown("SpeedUp"); }
+glm::vec2 GameData::GetRotateInput() {
+    const engine::Input* input = engine::Input::Current();
+    if (!input) return glm::vec2(0.0f);
+    const glm::vec2 level(input->GetAxisLevel(controls::kLookX), input->GetAxisLevel(controls::kLookY));
+    const glm::vec2 motion(input->GetAxisDelta(controls::kLookX), input->GetAxisDelta(controls::kLookY));
+    const float frame = engine::Time::UnscaledDeltaTime();
+    // A frame of no time turns nothing, whatever moved in it.
+    return frame > 0.0f ? level + motion / frame : level;
+}
+bool GameData::GetMark() { return ButtonDown(controls::kMark); }
+bool GameData::GetZoom() { return ButtonDown(controls::kZoom); }
+bool GameData::GetPass() { return ButtonDown(controls::kPass); }
+bool GameData::GetNightVision() { return ButtonDown(controls::kNightVision); }
+bool GameData::GetSpeedUp() { return ButtonDown(controls::kSpeedUp); }
 
 std::string GameData::UnicodeList(std::string_view str) {
     std::vector<std::uint32_t> units = Utf16Units(str);

@@ -40,6 +40,10 @@ public:
     /// change nothing). Belongs to the current scene: a scene change drops it unrun.
     static engine::TimerHandle DelayEvent(float time, std::function<void()> action);
 
+    /// The look input as a rate, x from "Mouse X" and y from "Mouse Y": a held level (a stick) as
+    /// it is, and this frame's motion (mouse, touch) divided by the frame's real time, so that the
+    /// viewpoint, which multiplies the rate by the frame time, turns a held stick the same angle
+    /// per second and a movement the same angle per pixel at any frame rate.
     static glm::vec2 GetRotateInput();
     static bool GetMark();
     static bool GetZoom();

@@ -43,7 +43,8 @@ void SetFeatureActive(engine::RendererData* data, std::string_view part, bool ac
 }
 
 ControllerPanel* Hud() {
-    UIManager* ui = UIManager::Instance();
+    // Found, never made: a scene without panels (a test's) gets no empty registry from a setter.
+    UIManager* ui = UIManager::FindInstance();
     return ui ? ui->ControllerPanel.Get() : nullptr;
 }
 
@@ -64,16 +65,19 @@ void GameManager::SetAbnormal(::Abnormal* abnormal) {
 void GameManager::SetEvacNight(int value) {
     m_EvacNight = value;
     SetText(evacNightText, std::to_string(value));
+    if (ControllerPanel* hud = Hud()) hud->SetEvacNight(value);
 }
 
 void GameManager::SetFindAbnormal(int value) {
     m_FindAbnormal = value;
     SetText(findAbnormalText, std::to_string(value));
+    if (ControllerPanel* hud = Hud()) hud->SetFindAbnormal(value);
 }
 
 void GameManager::SetGuardDamage(int value) {
     m_GuardDamage = value;
     SetText(guardDamageText, std::to_string(value) + "/3");
+    if (ControllerPanel* hud = Hud()) hud->SetGuardDamage(value);
 }
 
 void GameManager::SetGameTime(float value) {
@@ -81,7 +85,12 @@ void GameManager::SetGameTime(float value) {
     if (ControllerPanel* hud = Hud()) hud->SetGameTime(value);
 }
 
-void GameManager::Start() { Init(); }
+void GameManager::Start() {
+    // A run starts at normal speed whatever the last scene left: a restart from the win panel may
+    // come with the speed-up still on.
+    ResumeSpeed();
+    Init();
+}
 
 void GameManager::Init() {
     defAngle.resize(std::max(defAngle.size(), lightRoot.size()));
@@ -379,6 +388,8 @@ Guard* GameManager::GetRandomGuard() {
 }
 
 void GameManager::OnDisable() {
+    // The speed-up belongs to the run; nothing after the game scene runs three times as fast.
+    ResumeSpeed();
     if (AudioManager* audio = AudioManager::FindInstance()) {
         audio->StopSound("Alarm");
         audio->StopSound("Breathe");

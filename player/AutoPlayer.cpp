@@ -8,8 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/render/Camera.h"
-#include "game/GameData.h"
+#include "game/ControlNames.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
 
@@ -32,7 +31,7 @@ float Wrap180(float degrees) {
 
 }  // namespace
 
-bool AutoPlayer::Tap(const char* control) {
+bool AutoPlayer::Tap(std::string_view control) {
     constexpr double kTapGap = 0.15;
     engine::Input* input = engine::Input::Current();
     if (!input || m_SinceTap < kTapGap) return false;
@@ -66,7 +65,7 @@ void AutoPlayer::BeginNight() {
     m_SpeedUpPressed = false;
 }
 
-void AutoPlayer::Aim(float deltaTime) {
+void AutoPlayer::Aim() {
     GameManager* manager = GameManager::FindInstance();
     Player* player = manager ? manager->player.Get() : nullptr;
     CanMark* target = m_Intended.Get();
@@ -84,18 +83,16 @@ void AutoPlayer::Aim(float deltaTime) {
     const float yawError = Wrap180(wantYaw - player->GetTransform().EulerAngles().y);
     const float pitchError = Wrap180(wantPitch - Wrap180(pivot->GetTransform().LocalEulerAngles().x));
 
-    // The turn the viewpoint makes per unit of input this frame (it reads next frame's input).
-    engine::Camera* camera = engine::Camera::Main();
-    const float fov = camera ? camera->FieldOfView() : player->maxFov;
-    const float scale = engine::Time::TimeScale() > 0.0f ? engine::Time::TimeScale() : 1.0f;
-    const float k = deltaTime * player->rotateSpeed * GameData::Sensitivity() * (fov / player->maxFov) / scale;
-    if (k <= 0.0f) return;
+    // Look motion, as a mouse gives it: the viewpoint turns it by the same angle at any frame
+    // rate (it reads it next frame).
+    const float degreesPerUnit = player->DegreesPerLookUnit();
+    if (degreesPerUnit <= 0.0f) return;
     const float maxStep = kMaxTurnRate * engine::Time::UnscaledDeltaTime();
     const float yawStep = glm::clamp(yawError, -maxStep, maxStep);
     const float pitchStep = glm::clamp(pitchError, -maxStep, maxStep);
     if (engine::Input* input = engine::Input::Current()) {
-        input->AddAxisDelta("Mouse X", yawStep / k);
-        input->AddAxisDelta("Mouse Y", -pitchStep / k);
+        input->AddAxisDelta(controls::kLookX, yawStep / degreesPerUnit);
+        input->AddAxisDelta(controls::kLookY, -pitchStep / degreesPerUnit);
     }
 }
 
@@ -129,32 +126,32 @@ void AutoPlayer::Update() {
         m_AimTry = 0;
         m_AimSince = m_Clock;
         if (mark && m_Intended) {
-            if (!player->IsZoom()) Tap("Zoom");
+            if (!player->IsZoom()) Tap(controls::kZoom);
             m_Phase = Phase::Aiming;
         } else {
-            if (player->IsZoom()) Tap("Zoom");
+            if (player->IsZoom()) Tap(controls::kZoom);
             m_Phase = Phase::Passing;
         }
         m_Clock = 0.0;
         break;
     }
     case Phase::Aiming: {
-        if (!player->IsZoom() && m_Clock > 0.5) Tap("Zoom");
-        Aim(engine::Time::DeltaTime());
+        if (!player->IsZoom() && m_Clock > 0.5) Tap(controls::kZoom);
+        Aim();
         // A look through the night vision while aiming, battery allowing.
-        if (player->IsZoom() && !player->IsNightVision() && player->NightVisionTime() > 30.0f && m_Clock > 0.5) Tap("NightVision");
+        if (player->IsZoom() && !player->IsNightVision() && player->NightVisionTime() > 30.0f && m_Clock > 0.5) Tap(controls::kNightVision);
         CanMark* onSight = player->Target();
         const bool onIntended = onSight && onSight == m_Intended.Get();
         // Someone always in the way: after every height has been tried, mark what is in sight.
         const bool givingUp = m_Clock > kAimTrySeconds * std::size(kAimHeights) * 2 && onSight;
-        if (player->IsZoom() && (onIntended || givingUp) && Tap("Mark")) {
+        if (player->IsZoom() && (onIntended || givingUp) && Tap(controls::kMark)) {
             engine::Log::Info("Autoplay: night {}: mark {}{}", m_Nights + 1, onSight->GetObject().Name(),
                               onSight->IsAbnormal ? " (the anomaly)" : "");
             m_Phase = Phase::Decided;
             m_Clock = 0.0;
         } else if (m_Clock > 20.0) {
             engine::Log::Info("Autoplay: night {}: nothing in sight to mark, passing", m_Nights + 1);
-            if (player->IsZoom()) Tap("Zoom");
+            if (player->IsZoom()) Tap(controls::kZoom);
             m_Phase = Phase::Passing;
             m_Clock = 0.0;
         }
@@ -162,18 +159,18 @@ void AutoPlayer::Update() {
     }
     case Phase::Passing:
         if (player->IsZoom()) {
-            if (m_Clock > 0.6 && Tap("Zoom")) m_Clock = 0.0;
+            if (m_Clock > 0.6 && Tap(controls::kZoom)) m_Clock = 0.0;
             break;
         }
-        if (m_Clock < 0.5 || !Tap("Pass")) break;
+        if (m_Clock < 0.5 || !Tap(controls::kPass)) break;
         engine::Log::Info("Autoplay: night {}: pass", m_Nights + 1);
         m_Phase = Phase::Decided;
         m_Clock = 0.0;
         break;
     case Phase::Decided:
         // Hurry the walk back; the viewpoint switches the speed-up off at the next night.
-        if (!m_SpeedUpPressed && m_Clock > 0.3 && !player->IsSpeedUp() && Tap("SpeedUp")) m_SpeedUpPressed = true;
-        if (player->IsNightVision() && m_Clock > 0.3) Tap("NightVision");
+        if (!m_SpeedUpPressed && m_Clock > 0.3 && !player->IsSpeedUp() && Tap(controls::kSpeedUp)) m_SpeedUpPressed = true;
+        if (player->IsNightVision() && m_Clock > 0.3) Tap(controls::kNightVision);
         if (m_Clock > 0.5 && !player->Decided()) {
             ++m_Nights;
             BeginNight();

@@ -4,6 +4,7 @@
 #include "engine/core/Handle.h"
 
 #include <functional>
+#include <string_view>
 #include <glm/glm.hpp>
 
 class CanMark;
@@ -26,10 +27,10 @@ protected:
 private:
     enum class Phase { Waiting, Thinking, Aiming, Passing, Decided, Over };
     void BeginNight();
-    void Aim(float deltaTime);
+    void Aim();
     /// A press and release; refused within a short while of the previous one, so a control read
     /// next frame is never pressed twice by accident.
-    bool Tap(const char* control);
+    bool Tap(std::string_view control);
     CanMark* FindAnomaly() const;
     CanMark* FindInnocent() const;
 

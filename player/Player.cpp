@@ -8,6 +8,7 @@
 #include "engine/core/Tween.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "game/ControlNames.h"
 #include "game/GameData.h"
 #include "game/GameManager.h"
 #include "ui/ControllerPanel.h"
@@ -103,18 +104,28 @@ void Player::ResetStatus() {
     if (ControllerPanel* hud = Hud()) {
         hud->SetSpeedUpBtn(false);
         hud->SetPassBtn(!m_IsZoom);
+        // The night's mark button and aim sign follow the zoom as at every toggle: the previous
+        // night's mark feedback may have shown them while zoomed out, or left them hidden while
+        // zoomed in.
+        hud->SetMarkBtn(m_IsZoom);
     }
     if (m_IsSpeedUp) SetIsSpeedUp(false);
 }
 
 CanMark* Player::Target() const { return m_Target.Get(); }
 
+float Player::DegreesPerLookUnit() const {
+    const engine::Camera* camera = MainCamera();
+    const float fov = camera ? camera->FieldOfView() : maxFov;
+    return rotateSpeed * GameData::Sensitivity() * (fov / maxFov);
+}
+
 void Player::RotateZoom() {
     if (glm::length(m_RotateInput) <= 0.0f) return;
-    engine::Camera* camera = MainCamera();
-    const float fov = camera ? camera->FieldOfView() : maxFov;
-    const float scale = engine::Time::TimeScale() > 0.0f ? engine::Time::TimeScale() : 1.0f;
-    const float k = engine::Time::DeltaTime() * rotateSpeed * GameData::Sensitivity() * (fov / maxFov) / scale;
+    // The frame time divided by the time scale is the frame's real time: turning keeps real-time
+    // speed under the speed-up. The input is a rate (GameData::GetRotateInput), so a held stick
+    // turns the same per second and a mouse the same per pixel at any frame rate.
+    const float k = engine::Time::UnscaledDeltaTime() * DegreesPerLookUnit();
     if (engine::Object* pivot = firstPensonTrans.Get()) {
         m_Rotate = pivot->GetTransform().LocalEulerAngles();
         float x = m_Rotate.x - m_RotateInput.y * k;
@@ -138,21 +149,25 @@ void Player::Aim() {
 }
 
 void Player::Update() {
-    m_RotateInput = GameData::GetRotateInput();
+    ControllerPanel* hud = Hud();
+    // What the player may do is what a finger could touch: a hidden on-screen button, one under a
+    // panel, or the whole HUD while hidden cannot be touched, and keys, pads and the mouse follow
+    // the same rule, so no device can pass behind the win panel or mark behind the battery offer.
+    // A scene without a HUD leaves only the viewpoint's own rules.
+    const auto available = [hud](std::string_view control) { return !hud || hud->ControlAvailable(control); };
+    m_RotateInput = !hud || hud->InFront() ? GameData::GetRotateInput() : glm::vec2(0.0f);
     RotateZoom();
     Aim();
-    ControllerPanel* hud = Hud();
     CanMark* target = m_Target.Get();
     if (hud) hud->SetMarkSignCol(target != nullptr);
 
-    // What the HUD shows is what the player may do: a hidden on-screen button cannot be touched,
-    // and keys and pads follow the same rules so a desktop player cannot pass twice or pass
-    // while zoomed in.
-    const bool passAllowed = !m_IsZoom && !ComeBack;
-    const bool nightVisionAllowed = m_IsZoom;
-    const bool speedUpAllowed = ComeBack;
+    // The viewpoint's own rules, which the HUD's buttons mirror: one decision a night, pass only
+    // zoomed out, night vision only through the scope, the speed-up once the night is decided.
+    const bool passAllowed = !m_IsZoom && !ComeBack && available(controls::kPass);
+    const bool nightVisionAllowed = m_IsZoom && available(controls::kNightVision);
+    const bool speedUpAllowed = ComeBack && available(controls::kSpeedUp);
 
-    if (GameData::GetMark() && target && !ComeBack) {
+    if (GameData::GetMark() && target && !ComeBack && available(controls::kMark)) {
         AudioManager::Instance()->PlaySound("Alarm", true);
         AudioManager::Instance()->PlaySound("TargetSet");
         target->Marked();
@@ -166,7 +181,7 @@ void Player::Update() {
             hud->SetMarkAnimation(true);
         }
     }
-    if (GameData::GetZoom() && !zooming) {
+    if (GameData::GetZoom() && !zooming && available(controls::kZoom)) {
         SetIsZoom(!m_IsZoom);
         zooming = true;
         engine::Ref<Player> self = this;
@@ -174,7 +189,7 @@ void Player::Update() {
             if (self) self->zooming = false;
         });
     }
-    if (GameData::GetNightVision() && (nightVisionAllowed || m_IsNightVision)) {
+    if (GameData::GetNightVision() && nightVisionAllowed) {
         if (m_IsNightVision) {
             SetIsNightVision(false);
         } else if (m_NightVisionTime > 0.0f) {
@@ -183,7 +198,7 @@ void Player::Update() {
             ui->GetBatteryPanel->SetActive(true);
         }
     }
-    if (GameData::GetSpeedUp() && (speedUpAllowed || m_IsSpeedUp)) SetIsSpeedUp(!m_IsSpeedUp);
+    if (GameData::GetSpeedUp() && speedUpAllowed) SetIsSpeedUp(!m_IsSpeedUp);
     if (GameData::GetPass() && passAllowed) {
         AudioManager::Instance()->PlaySound("Clear");
         if (engine::Animator* a = animator.Get()) a->SetTrigger(PASS);

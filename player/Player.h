@@ -55,6 +55,10 @@ public:
     void SetCameraFov(float fov);
     void ResetStatus();
 
+    /// Degrees the view turns for one unit of look input at the current field of view: one
+    /// second of a level of 1, or one unit of motion (Input::AddAxisDelta).
+    float DegreesPerLookUnit() const;
+
     /// A decision (mark or pass) has been taken this night.
     bool Decided() const { return ComeBack; }
     /// What the aim is on this frame (null when not zoomed or not on a markable object).

@@ -1,6 +1,7 @@
 #include "ui/ControllerPanel.h"
 
 #include "engine/core/Object.h"
+#include "engine/input/PointerEvents.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ControlButton.h"
@@ -11,8 +12,14 @@
 #include "game/GameManager.h"
 #include "host/SendToAndroid.h"
 #include "player/Player.h"
+#include "ui/FailPanel.h"
+#include "ui/GetBatteryPanel.h"
 #include "ui/GobalPanel.h"
+#include "ui/UIManager.h"
+#include "ui/WinPanel.h"
 #include "ui/UiTween.h"
+
+#include <fmt/format.h>
 
 #include <string>
 
@@ -36,6 +43,7 @@ void ZoomBarChanged(float value) {
 }  // namespace
 
 void ControllerPanel::Start() {
+    FindControls();
     engine::Ref<ControllerPanel> self = this;
     if (engine::Button* pause = pauseBtn.Get()) pause->AddPressHandler([self] {
             if (self) self->OnPause();
@@ -49,6 +57,53 @@ void ControllerPanel::Start() {
     Show(nightVisionHL, false);
     SetPassAnimation(false);
     SetMarkAnimation(false);
+}
+
+void ControllerPanel::FindControls() {
+    m_Controls.clear();
+    std::vector<engine::Object*> objects;
+    GetObject().GetSelfAndDescendants(objects);
+    for (engine::Object* o : objects)
+        if (engine::ControlButton* button = o->GetComponent<engine::ControlButton>()) m_Controls.emplace_back(button);
+}
+
+bool ControllerPanel::InFront() const {
+    const engine::CanvasGroup* group = canvasGroup.Get();
+    if (!group) return false;
+    const engine::CanvasGroup::State state = engine::CanvasGroup::StateAt(group->GetObject());
+    if (!state.TakesPointer() || !state.interactable) return false;
+    // A result or battery panel swallows touches from the moment it opens (its buttons answer once
+    // its intro is over), so nothing of the HUD behind it can be touched.
+    const UIManager* registry = UIManager::FindInstance();
+    if (!registry) return true;
+    for (const engine::CanvasGroup* panel : {registry->WinPanel ? registry->WinPanel->canvasGroup.Get() : nullptr,
+                                             registry->FailPanel ? registry->FailPanel->canvasGroup.Get() : nullptr,
+                                             registry->GetBatteryPanel ? registry->GetBatteryPanel->canvasGroup.Get() : nullptr})
+        if (panel && panel->IsActiveAndEnabled() && panel->BlocksRaycasts()) return false;
+    return true;
+}
+
+bool ControllerPanel::ControlAvailable(std::string_view control) const {
+    if (!InFront()) return false;
+    bool known = false;
+    for (const auto& ref : m_Controls) {
+        const engine::ControlButton* button = ref.Get();
+        if (!button || button->ControlName() != control) continue;
+        known = true;
+        const engine::Object& object = button->GetObject();
+        if (object.ActiveInHierarchy() && button->IsInteractable() && engine::CanvasGroup::StateAt(object).TakesPointer()) return true;
+    }
+    return !known;
+}
+
+void ControllerPanel::LateUpdate() {
+    if (engine::PointerInput* pointer = engine::PointerInput::Current()) pointer->SetLookAllowed(InFront());
+}
+
+void ControllerPanel::OnDisable() {
+    // Whatever comes next (a menu, a new yard) says what it wants; nothing stays locked by a HUD
+    // that is gone.
+    if (engine::PointerInput* pointer = engine::PointerInput::Current()) pointer->SetLookAllowed(true);
 }
 
 void ControllerPanel::OnPause() {
@@ -120,4 +175,16 @@ void ControllerPanel::SetNightVisionTime(float value, float maxValue) {
 
 void ControllerPanel::SetGameTime(float time) {
     if (engine::Text* text = gameTimeText.Get()) text->SetText(uitween::MinutesSeconds(time));
+}
+
+void ControllerPanel::SetEvacNight(int nights) {
+    if (engine::Text* text = evacNightText.Get()) text->SetText(fmt::format("{}/{}", nights, GameManager::kNightsToWin));
+}
+
+void ControllerPanel::SetFindAbnormal(int found) {
+    if (engine::Text* text = findAbnormalText.Get()) text->SetText(std::to_string(found));
+}
+
+void ControllerPanel::SetGuardDamage(int damage) {
+    if (engine::Text* text = guardDamageText.Get()) text->SetText(fmt::format("{}/{}", damage, GameManager::kGuardDamageLimit));
 }

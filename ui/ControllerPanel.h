@@ -3,6 +3,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 
+#include <string_view>
+#include <vector>
+
 namespace engine {
 class Button;
 class CanvasGroup;
@@ -37,6 +40,11 @@ public:
     engine::Ref<engine::CanvasGroup> zoomMask;
     engine::Ref<engine::Image> maskSign;
     engine::Ref<engine::Button> pauseBtn;
+    /// The run's counts as the yard's scoreboard shows them, readable from the tower: counted
+    /// nights of 14, anomalies found, and the wrong marks the guards absorbed of 3. May be empty.
+    engine::Ref<engine::Text> evacNightText;
+    engine::Ref<engine::Text> findAbnormalText;
+    engine::Ref<engine::Text> guardDamageText;
 
     static constexpr float kFadeSeconds = 0.3f;
     static constexpr float kZoomMaskSeconds = 0.4f;
@@ -58,10 +66,34 @@ public:
     void SetMarkAnimation(bool isShow);
     void SetNightVisionTime(float value, float maxValue);
     void SetGameTime(float time);
+    /// The counts of the scoreboard, repeated on the HUD.
+    void SetEvacNight(int nights);
+    void SetFindAbnormal(int found);
+    void SetGuardDamage(int damage);
+
+    /// The HUD is up and takes touches, and no result or battery panel is in front of it: the
+    /// view may be turned, and a click on it may grab the mouse for looking.
+    bool InFront() const;
+    /// Whether the action `control` (a name of game/ControlNames.h) can be used now: exactly when
+    /// a finger could touch its on-screen control, which is shown, under groups that take touches,
+    /// with the HUD in front. Keys, pads and the mouse follow this, so every device has the same
+    /// actions. An action the HUD has no control for follows InFront() alone.
+    bool ControlAvailable(std::string_view control) const;
 
     /// What the pause button does: hide the HUD, open the settings panel, tell the host.
     void OnPause();
 
 protected:
     void Start() override;
+    /// Frees a grabbed mouse while a panel is in front (and lets a click on the view grab it again
+    /// once the HUD is back), so every panel that takes touches can be clicked.
+    void LateUpdate() override;
+    void OnDisable() override;
+
+private:
+    void FindControls();
+
+    /// Every on-screen control of the HUD (its own fields and the scene's zoom button alike),
+    /// gathered when it starts.
+    std::vector<engine::Ref<engine::ControlButton>> m_Controls;
 };

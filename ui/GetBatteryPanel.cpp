@@ -28,11 +28,13 @@ void GetBatteryPanel::SetActive(bool isActive) {
     if (isActive) {
         if (engine::Object* body = bg.Get()) engine::Tweens::Scale(body->GetTransform(), glm::vec3(1.0f), 0.3f).SetEase(engine::Ease::OutBack);
         if (!group) return;
+        // In front at once, so no touch reaches the HUD behind it; its buttons answer once it
+        // has popped in.
+        group->SetBlocksRaycasts(true);
+        group->SetInteractable(false);
         engine::Ref<engine::CanvasGroup> groupRef = group;
         group->FadeTo(1.0f, 0.3f).OnComplete([groupRef] {
-            if (!groupRef) return;
-            groupRef->SetBlocksRaycasts(true);
-            groupRef->SetInteractable(true);
+            if (groupRef) groupRef->SetInteractable(true);
         });
         return;
     }

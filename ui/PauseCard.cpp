@@ -5,11 +5,9 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "game/ControlNames.h"
 #include "ui/ControllerPanel.h"
-#include "ui/FailPanel.h"
-#include "ui/GetBatteryPanel.h"
 #include "ui/UIManager.h"
-#include "ui/WinPanel.h"
 
 namespace {
 
@@ -17,19 +15,7 @@ constexpr float kPopSeconds = 0.3f;
 
 bool BackPressed() {
     const engine::Input* input = engine::Input::Current();
-    return input && input->GetButtonDown("Back");
-}
-
-bool TakesTouches(const engine::Ref<engine::CanvasGroup>& group) { return group && group->BlocksRaycasts(); }
-
-/// The HUD is up and no result or battery panel is in front of it.
-bool HudInFront(const UIManager& registry) {
-    const ControllerPanel* hud = registry.ControllerPanel.Get();
-    if (!hud || !TakesTouches(hud->canvasGroup)) return false;
-    if (const WinPanel* win = registry.WinPanel.Get(); win && TakesTouches(win->canvasGroup)) return false;
-    if (const FailPanel* fail = registry.FailPanel.Get(); fail && TakesTouches(fail->canvasGroup)) return false;
-    if (const GetBatteryPanel* battery = registry.GetBatteryPanel.Get(); battery && TakesTouches(battery->canvasGroup)) return false;
-    return true;
+    return input && input->GetButtonDown(controls::kBack);
 }
 
 }  // namespace
@@ -48,7 +34,9 @@ void PauseCard::Update() {
         return;
     }
     // On a desktop the back control is the pause key: the same as pressing the pause button.
-    if (UIManager* registry = UIManager::FindInstance(); registry && HudInFront(*registry)) registry->ControllerPanel->OnPause();
+    // Only from the HUD itself: not behind a result or battery panel, nor while it is hidden.
+    if (UIManager* registry = UIManager::FindInstance())
+        if (ControllerPanel* hud = registry->ControllerPanel.Get(); hud && hud->InFront()) hud->OnPause();
 }
 
 void PauseCard::Continue() {

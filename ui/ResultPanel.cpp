@@ -34,7 +34,13 @@ void ResultPanel::CacheRects() {
 }
 
 void ResultPanel::ResetCommon() {
-    TakeTouches(false);
+    // In front from now on: touches stop here, so nothing of the HUD behind the fading panel can
+    // be touched (a pass behind the win panel would play a fifteenth night); its own buttons
+    // answer once the intro is over.
+    if (engine::CanvasGroup* group = canvasGroup.Get()) {
+        group->SetBlocksRaycasts(true);
+        group->SetInteractable(false);
+    }
     // Buttons wired after creation (a panel built in pieces) are found here.
     if ((menuBtn && !menuBtnRect) || (restartBtn && !restartBtnRect)) CacheRects();
     if (engine::Image* i = icon.Get()) {

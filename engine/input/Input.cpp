@@ -85,4 +85,14 @@ float Input::GetAxis(std::string_view name) const {
     return it != m_Axes.end() ? it->second.value + it->second.delta : 0.0f;
 }
 
+float Input::GetAxisLevel(std::string_view name) const {
+    const auto it = m_Axes.find(name);
+    return it != m_Axes.end() ? it->second.value : 0.0f;
+}
+
+float Input::GetAxisDelta(std::string_view name) const {
+    const auto it = m_Axes.find(name);
+    return it != m_Axes.end() ? it->second.delta : 0.0f;
+}
+
 }  // namespace engine

@@ -30,9 +30,12 @@ public:
     /// Repeated presses while held (key repeat) are ignored.
     void PressButton(std::string_view name);
     void ReleaseButton(std::string_view name);
-    /// A level that stays until set again (a stick, an on-screen joystick).
+    /// A level that stays until set again (a stick, an on-screen joystick): a rate, which readers
+    /// turn into motion by multiplying with the frame time.
     void SetAxis(std::string_view name, float value);
-    /// Motion summed until the next BeginFrame (mouse or touch look), then cleared.
+    /// Motion summed until the next BeginFrame (mouse or touch look), then cleared: an amount
+    /// already, the same for the same movement whatever the frame rate. One unit of motion is
+    /// what a level of 1 adds up to in one second.
     void AddAxisDelta(std::string_view name, float delta);
     /// Releases every held button and returns every level axis to 0, as if each device let go
     /// (the window lost focus). Motion already fed is kept. Reads like ordinary releases.
@@ -48,6 +51,10 @@ public:
     bool GetButtonUp(std::string_view name) const;
     /// The held value plus this frame's delta.
     float GetAxis(std::string_view name) const;
+    /// The held level alone.
+    float GetAxisLevel(std::string_view name) const;
+    /// This frame's motion alone.
+    float GetAxisDelta(std::string_view name) const;
 
 private:
     struct Button {

@@ -95,12 +95,21 @@ public:
     /// The mouse's last position (hover included) as of this frame's events.
     glm::vec2 MousePosition() const { return m_Mouse; }
 
-    /// The UI answers whether a point is on something that takes the pointer (a button, a shown
-    /// panel). Devices ask it when a press starts: a click on the UI never grabs the mouse for
-    /// looking, a finger on the UI never turns the view. Unset: nothing is UI.
-    using UiHitTest = std::function<bool(glm::vec2 position)>;
+    /// What a pointer going down at a point would land on, as the UI answers it.
+    enum class Target {
+        /// Nothing of the UI: the view itself.
+        View,
+        /// A look surface (an on-screen look pad): it turns the view itself from the pointer's drags.
+        LookSurface,
+        /// A button, a slider, a shown panel: the pointer is the UI's.
+        Control,
+    };
+    /// Devices ask it when a press starts: a click on a control never grabs the mouse for looking,
+    /// and a finger turns the view itself only off the UI (on a look surface the surface turns it,
+    /// so the device must not as well). Unset: everything is the view.
+    using UiHitTest = std::function<Target(glm::vec2 position)>;
     void SetUiHitTest(UiHitTest test) { m_HitTest = std::move(test); }
-    bool IsOverUi(glm::vec2 position) const { return m_HitTest && m_HitTest(position); }
+    Target TargetAt(glm::vec2 position) const { return m_HitTest ? m_HitTest(position) : Target::View; }
 
     /// The UI sets false while a menu or panel wants the pointer: the device layer then frees a
     /// grabbed mouse at the next frame and clicks stay the UI's. True (the default) lets a click

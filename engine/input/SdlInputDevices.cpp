@@ -2,7 +2,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/platform/Platform.h"
@@ -98,6 +97,7 @@ void SdlInputDevices::ReleaseEverything() {
     m_Held.clear();
     m_Fingers.clear();
     m_RightStick = glm::vec2(0.0f);
+    m_StickLevel = glm::vec2(0.0f);
     m_TriggerHeld[0] = m_TriggerHeld[1] = false;
     m_ClickMayCapture = false;
     m_Input.ReleaseAll();
@@ -136,7 +136,7 @@ void SdlInputDevices::HandleMouseButton(const SDL_Event& event, bool down) {
     const glm::vec2 position = ToFramePixels(event.button.x, event.button.y);
     if (down) {
         m_Pointer.Push({PointerEvent::Kind::Down, PointerEvent::kMousePointerId, position});
-        m_ClickMayCapture = m_Pointer.LookAllowed() && !m_Pointer.IsOverUi(position);
+        m_ClickMayCapture = m_Pointer.LookAllowed() && m_Pointer.TargetAt(position) != PointerInput::Target::Control;
     } else {
         m_Pointer.Push({PointerEvent::Kind::Up, PointerEvent::kMousePointerId, position});
         if (m_ClickMayCapture) CaptureMouse();
@@ -154,7 +154,7 @@ void SdlInputDevices::HandleFinger(const SDL_Event& event) {
             if (finger != m_Fingers.end()) return;
             int id = 0;
             while (std::any_of(m_Fingers.begin(), m_Fingers.end(), [&](const Finger& f) { return f.pointerId == id; })) ++id;
-            m_Fingers.push_back({sdlId, id, m_Pointer.LookAllowed() && !m_Pointer.IsOverUi(position)});
+            m_Fingers.push_back({sdlId, id, m_Pointer.LookAllowed() && m_Pointer.TargetAt(position) == PointerInput::Target::View});
             m_Pointer.Push({PointerEvent::Kind::Down, id, position});
             break;
         }
@@ -274,13 +274,15 @@ void SdlInputDevices::BeginFrame() {
     if (!m_Pointer.LookAllowed()) ReleaseMouse();
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    // The stick is a level (a rate of turning), held until it moves again; rescaled past the
+    // dead zone so small deflections turn slowly, not in a jump.
     const float length = glm::length(m_RightStick);
-    if (length > kStickDeadZone) {
-        // Rescaled past the dead zone so small deflections turn slowly, not in a jump.
-        const glm::vec2 stick = m_RightStick / length * std::min(1.0f, (length - kStickDeadZone) / (1.0f - kStickDeadZone));
-        const float step = kStickLookSpeed * Time::UnscaledDeltaTime();
-        m_Input.AddAxisDelta(kLookX, stick.x * step);
-        m_Input.AddAxisDelta(kLookY, -stick.y * step);
+    glm::vec2 stick(0.0f);
+    if (length > kStickDeadZone) stick = m_RightStick / length * std::min(1.0f, (length - kStickDeadZone) / (1.0f - kStickDeadZone));
+    if (stick != m_StickLevel) {
+        m_StickLevel = stick;
+        m_Input.SetAxis(kLookX, stick.x * kStickLookLevel);
+        m_Input.SetAxis(kLookY, -stick.y * kStickLookLevel);
     }
     m_Pointer.BeginFrame();
 }

@@ -37,12 +37,15 @@ public:
     /// Window keys and the like get each event first; returning true keeps it from the controls.
     using EventHook = std::function<bool(const SDL_Event&)>;
 
-    /// Axis units per pixel of mouse motion (the game's sensitivity multiplies this).
-    static constexpr float kMouseLookScale = 0.1f;
-    /// Axis units per pixel of a finger's drag on the view.
-    static constexpr float kTouchLookScale = 0.15f;
-    /// Axis units per second with the right stick fully over.
-    static constexpr float kStickLookSpeed = 60.0f;
+    /// Look motion per pixel the grabbed mouse moves (the game's sensitivity multiplies it). Motion
+    /// is an amount (Input::AddAxisDelta), so a pixel turns the same at any frame rate; a unit is
+    /// what a full-rate level of 1 adds up to in a second. 600 pixels make one unit.
+    static constexpr float kMouseLookScale = 1.0f / 600.0f;
+    /// Look motion per pixel of a finger's drag on the view (400 pixels make one unit).
+    static constexpr float kTouchLookScale = 1.0f / 400.0f;
+    /// The look level (a rate: Input::SetAxis) with the right stick fully over; a held stick turns
+    /// the same angle per second at any frame rate.
+    static constexpr float kStickLookLevel = 4.0f;
     static constexpr float kStickDeadZone = 0.18f;
     /// Trigger travel (0..1) that presses and that releases a trigger binding.
     static constexpr float kTriggerPress = 0.5f;
@@ -109,6 +112,8 @@ private:
     std::vector<Finger> m_Fingers;
     std::vector<SDL_GameController*> m_Controllers;
     glm::vec2 m_RightStick{0.0f};
+    /// The look level last fed from the stick.
+    glm::vec2 m_StickLevel{0.0f};
     bool m_TriggerHeld[2] = {false, false};
     bool m_SubsystemsStarted = false;
 };

@@ -11,16 +11,17 @@ namespace engine {
 /// into look input: every move of a pointer held on it adds to the "Mouse X" and "Mouse Y" axes
 /// of engine::Input through AddAxisDelta, so the game's look code reads touch and mouse alike.
 ///
-/// Units: axis delta = drag in canvas units (window pixels divided by the canvas scale, so a
-/// swipe across the same part of the screen turns the same on every resolution) times
-/// Sensitivity. Right and up are positive, as for a mouse. With the default 0.1 a swipe across
-/// the whole width of a 1920-unit canvas adds 192 to "Mouse X".
+/// Units: axis delta (look motion, an amount: the same drag turns the same at any frame rate) =
+/// drag in canvas units (window pixels divided by the canvas scale, so a swipe across the same
+/// part of the screen turns the same on every resolution) times Sensitivity. Right and up are
+/// positive, as for a mouse. With the default of 1/600 a swipe across the whole width of a
+/// 1920-unit canvas adds 3.2 to "Mouse X".
 ///
 /// Every pointer held on the pad adds its own moves. While a CanvasGroup above makes it
 /// non-interactable, drags add nothing; hidden, it takes no pointers at all.
 class LookPad : public PointerHandler {
 public:
-    static constexpr float kDefaultSensitivity = 0.1f;
+    static constexpr float kDefaultSensitivity = 1.0f / 600.0f;
 
     float Sensitivity() const { return m_Sensitivity; }
     void SetSensitivity(float sensitivity) { m_Sensitivity = sensitivity; }

@@ -162,6 +162,12 @@ bool UiSystem::BlocksLook(const HitEntry* hit) const {
     return !handler || !handler->IsLookSurface();
 }
 
+PointerInput::Target UiSystem::TargetAt(glm::vec2 position) const {
+    const HitEntry* hit = Hit(position);
+    if (!hit) return PointerInput::Target::View;
+    return BlocksLook(hit) ? PointerInput::Target::Control : PointerInput::Target::LookSurface;
+}
+
 bool UiSystem::PointerOverUi(int pointerId) const {
     const TrackedPointer* pointer = FindPointer(pointerId);
     return pointer && pointer->overUi;

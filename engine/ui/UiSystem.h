@@ -74,8 +74,12 @@ public:
     /// The topmost graphic taking pointers at a window pixel, from the latest layout.
     Graphic* Raycast(glm::vec2 position) const;
     /// Whether a pointer going down at this window pixel would land on the UI (look pads
-    /// included): for the device layer, which must not start its own look or grab the mouse then.
+    /// included).
     bool TakesPointerAt(glm::vec2 position) const { return Hit(position) != nullptr; }
+    /// What a pointer going down at this window pixel lands on, for the device layer: a click on
+    /// the view or on a look pad may grab the mouse for looking, one on a control never does; a
+    /// finger turns the view itself only where nothing of the UI takes it.
+    PointerInput::Target TargetAt(glm::vec2 position) const;
 
     /// Lays every enabled canvas out now, refreshing RectTransform rects and the hit list.
     void UpdateLayout();

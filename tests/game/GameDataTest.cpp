@@ -152,12 +152,15 @@ TEST_F(GameDataTest, ControlReadersSeeAButtonDownForOneFrameOnly) {
         GetInput().ReleaseButton(name);
         Step();
     }
+    // The look reads as a rate: motion over the frame's real time, on top of a held level.
     GetInput().AddAxisDelta("Mouse X", 3.0f);
     GetInput().AddAxisDelta("Mouse Y", -1.5f);
+    GetInput().SetAxis("Mouse Y", 0.25f);
+    Step(0.05);
+    EXPECT_NEAR(GameData::GetRotateInput().x, 3.0f / 0.05f, 1e-3f);
+    EXPECT_NEAR(GameData::GetRotateInput().y, 0.25f - 1.5f / 0.05f, 1e-3f);
     Step();
-    EXPECT_EQ(GameData::GetRotateInput(), glm::vec2(3.0f, -1.5f));
-    Step();
-    EXPECT_EQ(GameData::GetRotateInput(), glm::vec2(0.0f));
+    EXPECT_EQ(GameData::GetRotateInput(), glm::vec2(0.0f, 0.25f));
 }
 
 TEST_F(GameDataTest, KeepUnicodeLogsEachDistinctCodeUnitOnceInAscendingHex) {

@@ -19,6 +19,9 @@
 #include "engine/render/RendererFeature.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ControlButton.h"
+#include "engine/ui/Image.h"
+#include "game/ControlNames.h"
 #include "game/Abnormal.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
@@ -105,14 +108,29 @@ protected:
 
         // The HUD and the result panels, with the group faders the rules switch.
         auto* ui = scene.CreateObject("UIManager")->AddComponent<UIManager>();
+        // Panels start hidden and take no touches, as the yard builds them.
         auto panel = [&](const char* name) {
             engine::Object* o = scene.CreateObject(name);
             auto* group = o->AddComponent<engine::CanvasGroup>();
+            group->SetBlocksRaycasts(false);
+            group->SetInteractable(false);
             return std::pair{o, group};
         };
-        auto [hudObject, hudGroup] = panel("ControllerPanel");
+        engine::Object* hudObject = scene.CreateObject("ControllerPanel");
         m_Hud = hudObject->AddComponent<ControllerPanel>();
-        m_Hud->canvasGroup = hudGroup;
+        m_Hud->canvasGroup = hudObject->AddComponent<engine::CanvasGroup>();
+        // The on-screen controls, which decide what keys may do as they decide what a finger may.
+        auto control = [&](std::string_view name) {
+            auto* button = scene.CreateObject(std::string(name) + "Button", hudObject)->AddComponent<engine::ControlButton>();
+            button->SetControlName(std::string(name));
+            return button;
+        };
+        m_Hud->passBtn = control(controls::kPass);
+        m_Hud->markBtn = control(controls::kMark);
+        m_Hud->speedUpBtn = control(controls::kSpeedUp);
+        m_Hud->nightVisionBtn = control(controls::kNightVision);
+        control(controls::kZoom);
+        m_Hud->maskSign = scene.CreateObject("AimSign", hudObject)->AddComponent<engine::Image>();
         auto [winObject, winGroup] = panel("WinPanel");
         winGroup->SetAlpha(0.0f);
         m_Win = winObject->AddComponent<WinPanel>();

@@ -13,6 +13,7 @@ namespace {
 using engine::InputBinding;
 using engine::InputBindings;
 using engine::PointerEvent;
+using Target = engine::PointerInput::Target;
 
 SDL_Event Key(bool down, SDL_Scancode code, bool repeat = false) {
     SDL_Event e{};
@@ -230,7 +231,7 @@ TEST_F(InputDevicesTest, AClickOnTheViewGrabsTheMouseForLooking) {
 }
 
 TEST_F(InputDevicesTest, MenusKeepTheMouseFreeAndClicksOnTheUiNeverGrabIt) {
-    m_Pointer.SetUiHitTest([](glm::vec2 p) { return p.x < 50.0f; });  // a panel on the left
+    m_Pointer.SetUiHitTest([](glm::vec2 p) { return p.x < 50.0f ? Target::Control : Target::View; });  // a panel on the left
     Frame({MouseButton(true, SDL_BUTTON_LEFT, 20, 20), MouseButton(false, SDL_BUTTON_LEFT, 20, 20)});
     EXPECT_FALSE(m_Devices->MouseCaptured());
     ASSERT_EQ(m_Pointer.Events().size(), 2u);
@@ -259,7 +260,7 @@ TEST_F(InputDevicesTest, MenusKeepTheMouseFreeAndClicksOnTheUiNeverGrabIt) {
 
 TEST_F(InputDevicesTest, LosingFocusLetsGoOfEverythingAndPausesNothing) {
     Capture();
-    m_Pointer.SetUiHitTest([](glm::vec2) { return true; });
+    m_Pointer.SetUiHitTest([](glm::vec2) { return Target::Control; });
     Frame({Key(true, SDL_SCANCODE_LSHIFT), MouseButton(true, SDL_BUTTON_LEFT), Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f)});
     GetInput().SetAxis("Joystick", 0.7f);  // an on-screen stick held by the UI
     Frame();
@@ -279,7 +280,7 @@ TEST_F(InputDevicesTest, LosingFocusLetsGoOfEverythingAndPausesNothing) {
 }
 
 TEST_F(InputDevicesTest, FingersGetSmallPointerIdsAndTurnTheViewUnlessOnTheUi) {
-    m_Pointer.SetUiHitTest([](glm::vec2 p) { return p.y > 600.0f; });  // buttons along the bottom
+    m_Pointer.SetUiHitTest([](glm::vec2 p) { return p.y > 600.0f ? Target::Control : Target::View; });  // buttons along the bottom
     Frame({Finger(SDL_FINGERDOWN, 1001, 0.5f, 0.5f), Finger(SDL_FINGERDOWN, 2002, 0.9f, 0.9f)});
     ASSERT_EQ(m_Pointer.Pressed().size(), 2u);
     EXPECT_EQ(m_Pointer.Pressed()[0].pointerId, 0);
@@ -311,18 +312,49 @@ TEST_F(InputDevicesTest, TriggersPressPastHalfwayAndReleaseBelowAThird) {
     }
 }
 
-TEST_F(InputDevicesTest, TheRightStickTurnsTheViewInProportionToTime) {
-    Frame({PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 1.0f)});
-    const float perFrame = GetInput().GetAxis("Mouse X");
-    EXPECT_NEAR(perFrame, engine::SdlInputDevices::kStickLookSpeed * kFrame, 0.05f);
-    Step(kFrame * 2.0);
-    EXPECT_NEAR(GetInput().GetAxis("Mouse X"), perFrame * 2.0f, 0.05f);
-    // Inside the dead zone nothing moves; pushed up is looking up.
+TEST_F(InputDevicesTest, TheRightStickHoldsALookLevelAndTheMouseGivesMotion) {
+    // A held stick is a level (a rate the reader multiplies by its frame time), the same in a
+    // short frame and a long one; mouse motion is an amount, the same however the frames fall.
+    const float full = engine::SdlInputDevices::kStickLookLevel;
+    for (double frame : {1.0 / 30.0, 1.0 / 60.0, 1.0 / 144.0}) {
+        SCOPED_TRACE(frame);
+        Feed(PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 1.0f));
+        Step(frame);
+        EXPECT_NEAR(GetInput().GetAxisLevel("Mouse X"), full, 1e-3f);
+        EXPECT_EQ(GetInput().GetAxisDelta("Mouse X"), 0.0f);
+        Step(frame);
+        EXPECT_NEAR(GetInput().GetAxisLevel("Mouse X"), full, 1e-3f) << "held without new events";
+    }
+    // Inside the dead zone nothing; past it, a gentle push turns gently; pushed up is looking up.
     Frame({PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.1f)});
     EXPECT_EQ(GetInput().GetAxis("Mouse X"), 0.0f);
+    Frame({PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.5f)});
+    EXPECT_GT(GetInput().GetAxis("Mouse X"), 0.0f);
+    EXPECT_LT(GetInput().GetAxis("Mouse X"), full * 0.5f);
     Frame({PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.0f), PadAxis(SDL_CONTROLLER_AXIS_RIGHTY, -1.0f)});
     EXPECT_EQ(GetInput().GetAxis("Mouse X"), 0.0f);
-    EXPECT_NEAR(GetInput().GetAxis("Mouse Y"), perFrame, 0.05f);
+    EXPECT_NEAR(GetInput().GetAxis("Mouse Y"), full, 1e-3f);
+    // Losing focus lets go of the stick as of every other control.
+    Frame({Window(SDL_WINDOWEVENT_FOCUS_LOST)});
+    EXPECT_EQ(GetInput().GetAxis("Mouse Y"), 0.0f);
+    Frame();
+    EXPECT_EQ(GetInput().GetAxis("Mouse Y"), 0.0f);
+}
+
+TEST_F(InputDevicesTest, AClickOnALookPadGrabsTheMouseButAFingerOnItIsThePadsToTurn) {
+    // The view is covered by a look pad (left half) and buttons (right half), as in the yard.
+    m_Pointer.SetUiHitTest([](glm::vec2 p) { return p.x < 640.0f ? Target::LookSurface : Target::Control; });
+    Frame({MouseButton(true, SDL_BUTTON_LEFT, 900, 300), MouseButton(false, SDL_BUTTON_LEFT, 900, 300)});
+    EXPECT_FALSE(m_Devices->MouseCaptured()) << "a click on a button is the button's";
+    Frame({MouseButton(true, SDL_BUTTON_LEFT, 300, 300), MouseButton(false, SDL_BUTTON_LEFT, 300, 300)});
+    EXPECT_TRUE(m_Devices->MouseCaptured()) << "a click on the look pad is a click on the view";
+    Frame({Key(true, SDL_SCANCODE_ESCAPE), Key(false, SDL_SCANCODE_ESCAPE)});
+    // A finger on the pad: the pad turns the view from the UI's pointer feed, the device must not.
+    Frame({Finger(SDL_FINGERDOWN, 5, 0.2f, 0.5f)});
+    Frame({Finger(SDL_FINGERMOTION, 5, 0.25f, 0.5f, 0.05f, 0.0f)});
+    EXPECT_EQ(GetInput().GetAxis("Mouse X"), 0.0f);
+    ASSERT_EQ(m_Pointer.Events().size(), 1u);
+    EXPECT_EQ(m_Pointer.Events()[0].kind, PointerEvent::Kind::Move);
 }
 
 TEST_F(InputDevicesTest, EventsFromSdlsQueueArePolledAtTheStartOfTheFrame) {
@@ -369,7 +401,7 @@ TEST(PointerInput, EventsArePublishedPerFrameInOrder) {
     EXPECT_EQ(pointer.Events()[0].kind, PointerEvent::Kind::Up);
     EXPECT_EQ(pointer.Events()[0].position, glm::vec2(12, 11));
     EXPECT_TRUE(pointer.Pressed().empty());
-    EXPECT_FALSE(pointer.IsOverUi({0, 0}));
+    EXPECT_EQ(pointer.TargetAt({0, 0}), engine::PointerInput::Target::View) << "without a UI everything is the view";
 }
 
 }  // namespace

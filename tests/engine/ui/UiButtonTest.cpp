@@ -170,6 +170,12 @@ TEST_F(UiButtonTest, PointerOverUiTellsTheGameWhichDragsAreNotLooking) {
     EXPECT_TRUE(Ui().TakesPointerAt(kOnA));
     EXPECT_TRUE(Ui().TakesPointerAt(kOnPad)) << "the pad takes the pointer: the device must not look with it too";
     EXPECT_FALSE(Ui().TakesPointerAt(kNowhere));
+    // What the device layer is told: a click on the pad is a click on the view (it may grab the
+    // mouse for looking), one on a button never is.
+    using Target = engine::PointerInput::Target;
+    EXPECT_EQ(Ui().TargetAt(kOnA), Target::Control);
+    EXPECT_EQ(Ui().TargetAt(kOnPad), Target::LookSurface);
+    EXPECT_EQ(Ui().TargetAt(kNowhere), Target::View);
     using Kind = PointerEvent::Kind;
     struct Event {
         Kind kind;

@@ -254,7 +254,7 @@ TEST_F(LookPadTest, OnlyDragsThatStartOnThePadLook) {
         PointerDown(1, c.start);
         PointerMove(1, c.start + glm::vec2(40, 0));
         PointerUp(1, c.start + glm::vec2(40, 0));
-        EXPECT_NEAR(AxisOver("Mouse X", 3), c.looks ? 4.0f : 0.0f, 1e-4f);
+        EXPECT_NEAR(AxisOver("Mouse X", 3), c.looks ? 40.0f * LookPad::kDefaultSensitivity : 0.0f, 1e-5f);
     }
 }
 
@@ -270,7 +270,7 @@ TEST_F(LookPadTest, OneFingerLooksWhileAnotherHoldsAControl) {
         looked += GetInput().GetAxis("Mouse X");
         zoomHeld = zoomHeld || GetInput().GetButton(kZoom);
     }
-    EXPECT_NEAR(looked, 10.0f, 1e-4f);
+    EXPECT_NEAR(looked, 100.0f * LookPad::kDefaultSensitivity, 1e-5f);
     EXPECT_TRUE(zoomHeld);
     EXPECT_TRUE(m_Pad->IsDragging());
     EXPECT_FALSE(Ui().PointerOverUi(2)) << "the pad is for looking, not UI";
