@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,6 +29,12 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 #endif
 
 namespace {
+
+/// A seed from the system's entropy source.
+std::uint64_t EntropySeed() {
+    std::random_device entropy;
+    return (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
+}
 
 /// How long a windowed autoplay run keeps its result panel on screen before quitting.
 constexpr double kAutoplayLingerSeconds = 5.0;
@@ -60,7 +67,7 @@ int Run(int argc, char** argv) {
     app.add_option("--frames", settings.frames, "Quit after this many frames");
     app.add_option("--dt", settings.dt, "Fixed frame delta in seconds (default: real time with a window, 1/60 headless)")
         ->check(CLI::Range(0.0001, 1.0));
-    app.add_option("--seed", settings.seed, "Seed of the random source");
+    app.add_option("--seed", settings.seed, "Seed of the random source (default: a new one each launch, logged)");
     auto* fullscreen = app.add_flag("--fullscreen", settings.fullscreen, "Start fullscreen (F11 or Alt+Enter toggles)");
     auto* windowed = app.add_flag("--windowed", settings.windowed, "Start in a window (the default)");
     fullscreen->excludes(windowed);
@@ -85,6 +92,9 @@ int Run(int argc, char** argv) {
         return 2;
     }
     const bool fixedDelta = settings.headless || app.count("--dt") > 0;
+    // Every launch a different run unless a seed is asked for; the log names it, so any run can
+    // be played again with --seed.
+    if (app.count("--seed") == 0) settings.seed = EntropySeed();
 
     engine::Engine engine(engine::EngineOptions{.seed = settings.seed});
     engine::Platform platform(engine, {});

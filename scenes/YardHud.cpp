@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/ControlNames.h"
 #include "game/GameData.h"
 #include "ui/ControllerPanel.h"
 #include "ui/FailPanel.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 using engine::Object;
 
@@ -82,12 +84,12 @@ void Frame(engine::Scene& scene, Object* parent, glm::vec4 colour, float thickne
 }
 
 /// An on-screen control of the touch kit: a plate with a frame and a label, holding `control`.
-engine::ControlButton* ControlKey(engine::Scene& scene, Object* parent, const char* name, const char* control, const std::string& text,
+engine::ControlButton* ControlKey(engine::Scene& scene, Object* parent, const char* name, std::string_view control, const std::string& text,
                                   glm::vec2 anchor, glm::vec2 position) {
     Object* o = Node(scene, name, parent, anchor, anchor, position, kButtonSize);
     engine::Image* plate = Plate(o, kPlate);
     auto* key = o->AddComponent<engine::ControlButton>();
-    key->SetControlName(control);
+    key->SetControlName(std::string(control));
     key->SetTargetGraphic(plate);
     Frame(scene, o, kPhosphorDim);
     Label(scene, o, text, 30.0f, kPhosphor);
@@ -184,10 +186,16 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     engine::Image* ring = Plate(mask, glm::vec4(1.0f));
     ring->SetTexture(ScopeMask());
     ring->SetRaycastTarget(false);
-    for (float side : {-1.0f, 1.0f}) {
-        Object* band = Node(scene, "MaskSide", mask, {side < 0 ? 0.0f : 1.0f, 0.5f}, {side < 0 ? 1.0f : 0.0f, 0.5f}, {0, 0}, {600, 1080});
-        Plate(band, glm::vec4(0, 0, 0, 1))->SetRaycastTarget(false);
-    }
+    // Black beyond the circle's square on all four sides, far enough for any window shape: the
+    // canvas grows along a window's longer side, up or across (4:3 and 5:4 windows are taller).
+    constexpr float kBand = 4000.0f;
+    const struct {
+        glm::vec2 anchor, pivot, size;
+    } bands[] = {{{0, 0.5f}, {1, 0.5f}, {kBand, 1080 + 2 * kBand}},
+                 {{1, 0.5f}, {0, 0.5f}, {kBand, 1080 + 2 * kBand}},
+                 {{0.5f, 0}, {0.5f, 1}, {1080, kBand}},
+                 {{0.5f, 1}, {0.5f, 0}, {1080, kBand}}};
+    for (const auto& b : bands) Plate(Node(scene, "MaskBand", mask, b.anchor, b.pivot, {0, 0}, b.size), glm::vec4(0, 0, 0, 1))->SetRaycastTarget(false);
     hud->zoomMask = maskGroup;
 
     // The aim sign: a reticle at the centre, red over something markable.
@@ -197,17 +205,18 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     signImage->SetRaycastTarget(false);
     hud->maskSign = signImage;
 
-    // Actions, bottom right: pass or mark (never both), speed-up above, zoom and night vision left.
-    const std::string pass = GameData::GetLanguage("HudPass");
-    hud->passBtn = ControlKey(scene, root, "PassButton", "Pass", pass, {1, 0}, {-kMargin - kButtonSize.x * 0.5f, kMargin + kButtonSize.y * 0.5f});
-    hud->markBtn = ControlKey(scene, root, "MarkButton", "Mark", GameData::GetLanguage("HudMark"), {1, 0},
-                              {-kMargin - kButtonSize.x * 0.5f, kMargin + kButtonSize.y * 0.5f});
-    hud->speedUpBtn = ControlKey(scene, root, "SpeedUpButton", "SpeedUp", GameData::GetLanguage("HudSpeedUp"), {1, 0},
-                                 {-kMargin - kButtonSize.x * 0.5f, kMargin * 2 + kButtonSize.y * 1.5f});
-    ControlKey(scene, root, "ZoomButton", "Zoom", GameData::GetLanguage("HudZoom"), {1, 0},
-               {-kMargin * 2 - kButtonSize.x * 1.5f, kMargin + kButtonSize.y * 0.5f});
-    hud->nightVisionBtn = ControlKey(scene, root, "NightVisionButton", "NightVision", GameData::GetLanguage("HudNightVision"), {1, 0},
-                                     {-kMargin * 2 - kButtonSize.x * 1.5f, kMargin * 2 + kButtonSize.y * 1.5f});
+    // Actions: pass, speed-up above it, zoom and night vision beside them at the bottom right; the
+    // mark at the bottom left, for the other thumb. No two controls share a place, so a tap never
+    // lands on a button that the frame before showed somewhere else.
+    const glm::vec2 column1{-kMargin - kButtonSize.x * 0.5f, 0}, column2{-kMargin * 2 - kButtonSize.x * 1.5f, 0};
+    const float row1 = kMargin + kButtonSize.y * 0.5f, row2 = kMargin * 2 + kButtonSize.y * 1.5f;
+    hud->passBtn = ControlKey(scene, root, "PassButton", controls::kPass, GameData::GetLanguage("HudPass"), {1, 0}, {column1.x, row1});
+    hud->speedUpBtn = ControlKey(scene, root, "SpeedUpButton", controls::kSpeedUp, GameData::GetLanguage("HudSpeedUp"), {1, 0}, {column1.x, row2});
+    ControlKey(scene, root, "ZoomButton", controls::kZoom, GameData::GetLanguage("HudZoom"), {1, 0}, {column2.x, row1});
+    hud->nightVisionBtn = ControlKey(scene, root, "NightVisionButton", controls::kNightVision, GameData::GetLanguage("HudNightVision"), {1, 0},
+                                     {column2.x, row2});
+    hud->markBtn = ControlKey(scene, root, "MarkButton", controls::kMark, GameData::GetLanguage("HudMark"), {0, 0},
+                              {kMargin + kButtonSize.x * 0.5f, row1});
     auto highlight = [&](const engine::Ref<engine::ControlButton>& key) {
         Object* hl = Node(scene, "Highlight", &key->GetObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, kButtonSize + glm::vec2(14.0f));
         Frame(scene, hl, kAlert, 4.0f);
@@ -255,6 +264,27 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     Plate(clock, kPlate);
     Frame(scene, clock, kPhosphorDim, 2.0f);
     hud->gameTimeText = Label(scene, clock, "00:00", 44.0f, kPhosphor);
+
+    // The run's counts under the clock, the same as on the yard's scoreboard: nights of 14, the
+    // anomalies found, and the wrong marks the guards have absorbed of 3.
+    Object* counts = Node(scene, "Counts", root, {0.5f, 1}, {0.5f, 1}, {0, -kMargin - 72 - 10}, {780, 52});
+    Plate(counts, kPlate);
+    const struct {
+        const char* name;
+        const char* phrase;
+        const char* start;
+        engine::Ref<engine::Text>* field;
+        glm::vec4 colour;
+    } cells[] = {{"Nights", "HudNights", "0/14", &hud->evacNightText, kPhosphor},
+                 {"Found", "HudFound", "0", &hud->findAbnormalText, kPhosphor},
+                 {"GuardDamage", "HudGuardDamage", "0/3", &hud->guardDamageText, kPhosphor}};
+    for (int i = 0; i < 3; ++i) {
+        Object* cell = Node(scene, cells[i].name, counts, {0, 0.5f}, {0, 0.5f}, {static_cast<float>(i) * 260.0f, 0}, {260, 52});
+        Object* title = Node(scene, "Title", cell, {0, 0.5f}, {0, 0.5f}, {14, 0}, {170, 52});
+        Label(scene, title, GameData::GetLanguage(cells[i].phrase), 24.0f, kPhosphorDim, engine::TextAlignH::Left);
+        Object* value = Node(scene, "Value", cell, {1, 0.5f}, {1, 0.5f}, {-14, 0}, {76, 52});
+        *cells[i].field = Label(scene, value, cells[i].start, 30.0f, cells[i].colour, engine::TextAlignH::Right);
+    }
 
     // Feedback after a decision, under the clock.
     Object* passed = Node(scene, "PassFeedback", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 240}, {700, 90});
@@ -329,6 +359,9 @@ GetBatteryPanel* BatteryPanel(engine::Scene& scene, Object* canvas) {
     group->SetAlpha(0.0f);
     group->SetBlocksRaycasts(false);
     group->SetInteractable(false);
+    // Dims the view and takes every touch while the offer is up: nothing of the HUD behind it
+    // answers until it is answered.
+    Plate(root, glm::vec4(0, 0, 0, 0.45f));
     auto* panel = root->AddComponent<GetBatteryPanel>();
     panel->canvasGroup = group;
     Object* body = Node(scene, "Dialog", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {760, 420});

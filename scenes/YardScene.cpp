@@ -95,8 +95,12 @@ constexpr float kSearchlightAngle = 16.0f;
 constexpr float kSweepDegrees = 28.0f;
 constexpr float kSweepSeconds = 9.0f;
 constexpr float kExplosionLightRest = 0.28f;
-// The scoreboard faces the tower across the yard, beside the gate.
-constexpr glm::vec3 kBoard{82.0f, 3.2f, -16.0f};
+// The scoreboard faces the tower across the yard, beside the gate, high on its legs so the yard's
+// wall hides none of it; its letters are a metre tall, about 12 pixels from the tower at 1280x720
+// and twice that zoomed in.
+constexpr glm::vec3 kBoard{83.0f, 7.0f, -15.0f};
+constexpr glm::vec3 kBoardSize{0.25f, 3.6f, 9.0f};
+constexpr float kBoardLetters = 0.95f;
 constexpr glm::vec4 kCorrectEmission{0.2f, 3.0f, 0.4f, 1.0f};
 constexpr glm::vec4 kErrorEmission{3.2f, 0.15f, 0.1f, 1.0f};
 // The flare climbs from the tower and bursts above the middle of the yard after 3 s of flight.
@@ -324,31 +328,34 @@ void StreetLamps(engine::Scene& scene) {
 
 void Scoreboard(engine::Scene& scene, GameManager& manager) {
     const auto boardPaint = Lit({0.05f, 0.06f, 0.05f, 1}, "Board");
-    Object* board = Block(scene, "Scoreboard", kBoard, {0.25f, 3.0f, 7.0f}, boardPaint, false);
-    Prop(scene, "BoardLeg", Primitives::Box({0.2f, 2.0f, 0.2f}), boardPaint, {0, -2.5f, -3.0f}, {}, board);
-    Prop(scene, "BoardLeg", Primitives::Box({0.2f, 2.0f, 0.2f}), boardPaint, {0, -2.5f, 3.0f}, {}, board);
+    Object* board = Block(scene, "Scoreboard", kBoard, kBoardSize, boardPaint, false);
+    const float legHeight = kBoard.y - kBoardSize.y * 0.5f + 0.2f;
+    const float legY = -kBoardSize.y * 0.5f - legHeight * 0.5f + 0.1f;
+    for (float z : {-kBoardSize.z * 0.42f, kBoardSize.z * 0.42f})
+        Prop(scene, "BoardLeg", Primitives::Box({0.25f, legHeight, 0.25f}), boardPaint, {0, legY, z}, {}, board);
     struct Row {
         const char* label;
         engine::Ref<engine::TextMesh>* field;
-    } rows[] = {{"NIGHTS", &manager.evacNightText}, {"FOUND", &manager.findAbnormalText}, {"GUARDS", &manager.guardDamageText}};
+    } rows[] = {{"NIGHTS", &manager.evacNightText}, {"FOUND", &manager.findAbnormalText}, {"WRONG MARKS", &manager.guardDamageText}};
+    const float edge = kBoardSize.z * 0.5f - 0.35f;
     for (int i = 0; i < 3; ++i) {
-        const float y = 0.9f - 0.85f * static_cast<float>(i);
+        const float y = (1.0f - static_cast<float>(i)) * kBoardLetters * 1.12f;
         auto text = [&](const char* name, float z, engine::TextAnchor anchor, glm::vec3 colour) {
             auto* t = scene.CreateObject(name, board)->AddComponent<engine::TextMesh>();
             t->GetTransform().SetLocalPosition({-0.15f, y, z});
             t->GetTransform().SetLocalEulerAngles({0, 90, 0});  // readable from the tower, to the west
-            t->SetLineHeight(0.6f);
+            t->SetLineHeight(kBoardLetters);
             t->SetAnchor(anchor);
             t->GetMaterial().SetColor("_BaseColor", glm::vec4(colour, 1));
             return t;
         };
-        text("Label", 3.1f, engine::TextAnchor::MiddleLeft, {0.7f, 0.75f, 0.6f})->SetText(rows[i].label);
-        *rows[i].field = text("Value", -3.1f, engine::TextAnchor::MiddleRight, {1.0f, 0.85f, 0.3f});
+        text("Label", edge, engine::TextAnchor::MiddleLeft, {0.7f, 0.75f, 0.6f})->SetText(rows[i].label);
+        *rows[i].field = text("Value", -edge, engine::TextAnchor::MiddleRight, {1.0f, 0.85f, 0.3f});
     }
     // The two result lamps on top of the board, dark until a night is judged.
     for (int i = 0; i < 2; ++i) {
-        auto* lamp = Prop(scene, i == 0 ? "CorrectLamp" : "ErrorLamp", Primitives::Sphere(0.45f), Lit({0.2f, 0.2f, 0.2f, 1}),
-                          {0, 2.0f, i == 0 ? -1.2f : 1.2f}, {}, board, true);
+        auto* lamp = Prop(scene, i == 0 ? "CorrectLamp" : "ErrorLamp", Primitives::Sphere(0.55f), Lit({0.2f, 0.2f, 0.2f, 1}),
+                          {0, kBoardSize.y * 0.5f + 0.7f, i == 0 ? -1.5f : 1.5f}, {}, board, true);
         lamp->GetMaterial().SetColor("_EmissionColor", i == 0 ? kCorrectEmission : kErrorEmission);
         lamp->GetMaterial().DisableKeyword("_EMISSION");
         manager.passRenderers.push_back(lamp);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -22,7 +23,10 @@ const OverlayList& StatsOverlay::Build(const FrameStats& stats, double frameMill
     const float scale = kLineHeight / font.LineHeight();
     const float margin = 8.0f;
     const glm::vec2 size = block * scale;
-    const glm::vec2 origin(static_cast<float>(screen.x) - size.x - margin * 2.0f, margin);
+    // At the bottom centre: the corners are where a game puts its own controls (a pause button
+    // top right, action buttons along the bottom edges), which this must never cover.
+    const glm::vec2 box = size + glm::vec2(margin * 2.0f);
+    const glm::vec2 origin(std::floor((static_cast<float>(screen.x) - box.x) * 0.5f), static_cast<float>(screen.y) - box.y - margin);
     m_List.AddQuad(origin, origin + size + glm::vec2(margin * 2.0f), {0, 0}, {1, 1}, {0.0f, 0.0f, 0.0f, 0.6f}, nullptr);
     // Layout is relative to the first baseline.
     const glm::vec2 pen = origin + glm::vec2(margin, margin + font.Ascent() * scale);

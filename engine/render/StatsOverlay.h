@@ -11,7 +11,7 @@
 
 namespace engine {
 
-/// The F3 panel: frame time and what the frame cost, in the top right corner, drawn over the UI.
+/// The F3 panel: frame time and what the frame cost, at the bottom centre, drawn over the UI.
 class StatsOverlay {
 public:
     /// `frameMilliseconds` is the real time between the last two frames.

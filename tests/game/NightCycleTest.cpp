@@ -180,6 +180,29 @@ TEST_F(NightCycleTest, AnExplosionKeepsTheCountsAndARestartZeroesOnlyTheClock) {
     EXPECT_FALSE(m_Manager->IsPause);
 }
 
+TEST_F(NightCycleTest, AnExplosionDuringTheWalkBackLeavesNoWalkerToJudgeTheNextNight) {
+    m_Manager->SetEvacNight(4);
+    m_Manager->SetGuardDamage(1);
+    m_Manager->ComeBack(true);
+    Simulate(1.0);
+    ASSERT_GT(m_Manager->ComeBackCount(), 0);
+    m_Manager->Explosion();
+    Simulate(3.0);  // the flash, then the fail panel
+    m_Fail->OnRestart();
+    // The restarted night: everyone back in the yard, standing, for the player to judge.
+    for (const auto& o : m_Manager->observers) {
+        EXPECT_TRUE(o->GetObject().ActiveInHierarchy());
+        EXPECT_FALSE(o->isBack);
+        EXPECT_FALSE(o->agent->Enabled()) << "no walk goes on";
+    }
+    Simulate(40.0, 1.0 / 30.0);
+    EXPECT_EQ(ActiveWalkers(), kCrowd) << "nobody arrives at the gate in a night nobody decided";
+    EXPECT_EQ(m_Manager->EvacNight(), 4);
+    EXPECT_EQ(m_Manager->GuardDamage(), 1);
+    EXPECT_FALSE(m_Manager->IsPause);
+    EXPECT_FALSE(m_Player->Decided());
+}
+
 TEST_F(NightCycleTest, SpeedUpTriplesTheClockAndTheWalkButNotTheDelays) {
     // Normal speed first, for the walking time to compare with.
     m_Manager->ComeBack(true);

@@ -1,4 +1,6 @@
 #include "engine/core/Time.h"
+
+#include <cmath>
 #include "engine/physics/BoxCollider.h"
 #include "game/GameData.h"
 #include "tests/game/YardFixture.h"
@@ -61,6 +63,30 @@ TEST_F(PlayerTest, ZoomHalvesTheTurnSpeedAndTheSpeedUpLeavesItAlone) {
         EXPECT_NEAR(turned, c.degreesPerSecond, c.degreesPerSecond * 0.04f);
     }
     engine::Time::SetTimeScale(1.0f);
+}
+
+TEST_F(PlayerTest, AHeldStickTurnsTheSameAnglePerSecondAndAMovementTheSameAnglePerUnitAtAnyFrameRate) {
+    // rotateSpeed is degrees per second per unit of input: a level of 1 held for a second turns
+    // 25 degrees; two units of motion (a mouse or a finger) turn 50 however the frames fall.
+    for (double frame : {1.0 / 30.0, 1.0 / 60.0, 1.0 / 144.0}) {
+        SCOPED_TRACE(frame);
+        const auto frames = static_cast<int>(1.0 / frame + 0.5);
+        float before = Yaw();
+        for (int i = 0; i < frames; ++i) {
+            GetInput().SetAxis("Mouse X", 1.0f);
+            Step(frame);
+        }
+        GetInput().SetAxis("Mouse X", 0.0f);
+        Step(frame);
+        EXPECT_NEAR(std::remainder(Yaw() - before, 360.0f), 25.0f, 0.5f) << "a held stick";
+        before = Yaw();
+        for (int i = 0; i < frames; ++i) {
+            GetInput().AddAxisDelta("Mouse X", 2.0f / static_cast<float>(frames));
+            Step(frame);
+        }
+        Step(frame);
+        EXPECT_NEAR(std::remainder(Yaw() - before, 360.0f), 50.0f, 0.05f) << "a movement";
+    }
 }
 
 TEST_F(PlayerTest, PitchClampsAtItsLimitAndReadsThreeHundredFiftyAsMinusTen) {

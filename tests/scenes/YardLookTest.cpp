@@ -68,9 +68,11 @@ struct Frame {
 /// written under artifacts/yard for people to look at.
 class YardLookTest : public testing_support::SceneTest {
 protected:
-    static constexpr glm::ivec2 kWindow{1280, 720};
+    /// The window the yard is drawn for; 1280 x 720 unless a test says otherwise.
+    virtual glm::ivec2 Window() const { return {1280, 720}; }
 
     void BeforeSceneLoad() override {
+        kWindow = Window();
         engine::Localization::LoadPhrases(PhraseTableJson());
         engine::Localization::SetCurrentLanguage("English");
         m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
@@ -134,6 +136,7 @@ protected:
         EXPECT_LT(frame.MeanLevel(body), 60.0) << "the plate is dark enough for the letters to read";
     }
 
+    glm::ivec2 kWindow{1280, 720};
     std::unique_ptr<engine::AudioSystem> m_Audio;
     std::unique_ptr<engine::RenderSystem> m_Render;
     std::unique_ptr<engine::UiSystem> m_Ui;
@@ -209,3 +212,47 @@ TEST_F(YardLookTest, ThePanelsStandCentredAndTheirTitlesRead) {
     ExpectDialog(win, m_Panels->WinPanel->GetObject(), "Card", "Card/Title", kPhosphorInk);
     EXPECT_GT(win.CountNear(RectOf("Card/Time", m_Panels->WinPanel->GetObject()), kPhosphorInk, 40), 100) << "the run time is drawn";
 }
+
+namespace {
+
+/// The yard zoomed in, drawn for windows of other shapes.
+class YardWindowShapeTest : public YardLookTest, public testing::WithParamInterface<glm::ivec2> {
+protected:
+    glm::ivec2 Window() const override { return GetParam(); }
+};
+
+}  // namespace
+
+TEST_P(YardWindowShapeTest, TheScopeMasksEverythingOutsideItsCircle) {
+    m_Manager->player->SetIsZoom(true);
+    Wait(0.6);
+    const glm::ivec2 w = Window();
+    const Frame zoomed = Shoot("zoomed_" + std::to_string(w.x) + "x" + std::to_string(w.y));
+    // The circle is as tall as the reference layout, centred: a window taller or wider than 16:9
+    // has more canvas above and below or beside it, all of which must be black.
+    const float scale = std::min(static_cast<float>(w.x) / 1920.0f, static_cast<float>(w.y) / 1080.0f);
+    const float radius = 540.0f * scale;
+    const glm::vec2 centre(glm::vec2(w) * 0.5f);
+    const float clear = radius * 1.02f;
+    const struct {
+        const char* where;
+        engine::UiRect rect;
+    } kOutside[] = {
+        {"below the circle", {{centre.x - radius * 0.4f, centre.y + clear}, {centre.x + radius * 0.4f, static_cast<float>(w.y)}}},
+        {"left of the circle", {{0.0f, centre.y - radius * 0.2f}, {centre.x - clear, centre.y + radius * 0.2f}}},
+        // Short of the zoom bar at the right edge.
+        {"right of the circle", {{centre.x + clear, centre.y - radius * 0.2f}, {static_cast<float>(w.x) - 120.0f * scale, centre.y + radius * 0.2f}}},
+    };
+    for (const auto& o : kOutside) {
+        if (o.rect.Width() < 2.0f || o.rect.Height() < 2.0f) continue;  // no room there at this shape
+        EXPECT_LT(zoomed.MeanLevel(o.rect), 2.0) << o.where;
+    }
+    EXPECT_GT(zoomed.MeanLevel({centre - radius * 0.5f, centre + radius * 0.5f}), zoomed.MeanLevel(kOutside[0].rect))
+        << "the view inside the circle is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, YardWindowShapeTest,
+                         testing::Values(glm::ivec2(800, 600), glm::ivec2(1280, 1024), glm::ivec2(1920, 1080)),
+                         [](const testing::TestParamInfo<glm::ivec2>& info) {
+                             return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         });

@@ -20,6 +20,13 @@ int LogCapture::Count(std::string_view text) const {
                                           [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
+GlobalStateGuard::GlobalStateGuard() : m_Host(engine::HostChannel::Current()) {}
+
+GlobalStateGuard::~GlobalStateGuard() {
+    engine::HostChannel::Install(m_Host);
+    engine::Platform::ResetKindForTesting();
+}
+
 void SceneTest::SetUp() {
     engine::Log::SetEnabled(true);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

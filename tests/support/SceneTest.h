@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/HostChannel.h"
 #include "engine/platform/Platform.h"
 
 #include <filesystem>
@@ -28,6 +29,19 @@ public:
 private:
     std::vector<std::string> m_Lines;
     engine::Log::Sink m_Previous;
+};
+
+/// Keeps the process-wide state a test may change (the host channel, the platform kind) and
+/// puts it back when it goes, so no test leans on another's leftovers, whichever way it ended.
+class GlobalStateGuard {
+public:
+    GlobalStateGuard();
+    ~GlobalStateGuard();
+    GlobalStateGuard(const GlobalStateGuard&) = delete;
+    GlobalStateGuard& operator=(const GlobalStateGuard&) = delete;
+
+private:
+    engine::HostChannel* m_Host;
 };
 
 /// A fresh engine with one empty scene, a fixed frame delta and a fixed seed.
@@ -70,6 +84,7 @@ protected:
         return ActiveScene().CreateObject(std::move(name), parent);
     }
 
+    GlobalStateGuard m_GlobalState;
     std::filesystem::path m_TempDir;
     std::filesystem::path m_PrefsFile;
     std::unique_ptr<engine::Engine> m_Engine;

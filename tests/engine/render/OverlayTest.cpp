@@ -72,19 +72,23 @@ TEST_F(OverlayTest, ClipRectanglesCutQuadsAndAlpha8TexturesAreCoverage) {
 
 TEST_F(OverlayTest, F3ShowsTheFrameStatisticsOverTheUi) {
     RenderFrame();
-    const float before = Brightness({0.6f, 0.0f}, {1.0f, 0.5f});
+    const glm::vec2 bottomCentre[2] = {{0.25f, 0.5f}, {0.75f, 1.0f}};
+    const float before = Brightness(bottomCentre[0], bottomCentre[1]);
+    const float cornersBefore[2] = {Brightness({0.8f, 0.0f}, {1.0f, 0.25f}), Brightness({0.0f, 0.75f}, {0.2f, 1.0f})};
     SDL_Event f3{};
     f3.type = SDL_KEYDOWN;
     f3.key.keysym.sym = SDLK_F3;
     EXPECT_TRUE(Render().HandleEvent(f3));
     EXPECT_TRUE(Render().StatsOverlayVisible());
     RenderFrame();
-    // Green text in the top right corner, nothing at the bottom left.
-    EXPECT_GT(Brightness({0.6f, 0.0f}, {1.0f, 0.5f}), before + 5.0f);
-    EXPECT_LT(Brightness({0.0f, 0.6f}, {0.4f, 1.0f}), 1.0f);
+    // Green text at the bottom centre; the corners, where a game's pause and action buttons sit,
+    // stay as they were.
+    EXPECT_GT(Brightness(bottomCentre[0], bottomCentre[1]), before + 5.0f);
+    EXPECT_NEAR(Brightness({0.8f, 0.0f}, {1.0f, 0.25f}), cornersBefore[0], 0.5f);
+    EXPECT_NEAR(Brightness({0.0f, 0.75f}, {0.2f, 1.0f}), cornersBefore[1], 0.5f);
     EXPECT_TRUE(Render().HandleEvent(f3));
     RenderFrame();
-    EXPECT_NEAR(Brightness({0.6f, 0.0f}, {1.0f, 0.5f}), before, 0.5f);
+    EXPECT_NEAR(Brightness(bottomCentre[0], bottomCentre[1]), before, 0.5f);
     SDL_Event letter{};
     letter.type = SDL_KEYDOWN;
     letter.key.keysym.sym = SDLK_a;

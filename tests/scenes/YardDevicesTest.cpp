@@ -1,0 +1,164 @@
+#include "engine/input/SdlInputDevices.h"
+#include "engine/ui/RectTransform.h"
+#include "game/GameManager.h"
+#include "player/Player.h"
+#include "tests/scenes/YardUiFixture.h"
+#include "ui/GetBatteryPanel.h"
+#include "ui/UIManager.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+SDL_Event MouseButton(bool down, Uint8 button, glm::vec2 at) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.x = static_cast<int>(at.x);
+    e.button.y = static_cast<int>(at.y);
+    return e;
+}
+
+SDL_Event MouseMotion(glm::vec2 at, int dx, int dy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<int>(at.x);
+    e.motion.y = static_cast<int>(at.y);
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    return e;
+}
+
+SDL_Event Key(bool down, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    return e;
+}
+
+SDL_Event Finger(Uint32 type, SDL_FingerID id, glm::vec2 at, glm::vec2 by = glm::vec2(0.0f)) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = at.x / 1280.0f;
+    e.tfinger.y = at.y / 720.0f;
+    e.tfinger.dx = by.x / 1280.0f;
+    e.tfinger.dy = by.y / 720.0f;
+    return e;
+}
+
+/// The real yard driven through the real device layer: SDL events into SdlInputDevices, which
+/// feeds the named controls and the UI's pointer as in the window (without a window, SDL's window
+/// coordinates are the frame's pixels).
+class YardDevicesTest : public testing_support::YardUiFixture {
+protected:
+    void BeforeSceneLoad() override {
+        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        engine::PointerInput::SetCurrent(&m_Pointers);
+        m_Devices = std::make_unique<engine::SdlInputDevices>(GetEngine(), *m_Platform, m_Pointers);
+        engine::UiSystem::Options options;
+        options.screenSize = kWindow;
+        m_Ui = std::make_unique<engine::UiSystem>(GetEngine(), options);
+        // As the game orders them: devices, then the UI, then the platform's input snapshot.
+        GetEngine().RemoveSystem(m_Platform.get());
+        GetEngine().AddSystem(m_Platform.get());
+        m_Pointers.SetUiHitTest([this](glm::vec2 p) { return m_Ui->TargetAt(p); });
+        RegisterGameScenes(GetEngine().Scenes());
+    }
+    void TearDown() override {
+        GetEngine().Scenes().UnloadAll();
+        m_Devices.reset();
+        YardUiFixture::TearDown();
+    }
+    void Feed(std::initializer_list<SDL_Event> events) {
+        for (const SDL_Event& e : events) m_Devices->HandleEvent(e);
+        Step(m_Frame);
+        Step(m_Frame);
+    }
+    void LeftClick(glm::vec2 at) { Feed({MouseButton(true, SDL_BUTTON_LEFT, at), MouseButton(false, SDL_BUTTON_LEFT, at)}); }
+    glm::vec2 CentreOfObject(const char* path, engine::Object& root) {
+        engine::Object* o = root.Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        const engine::UiRect r = o ? o->GetComponent<engine::RectTransform>()->ScreenRect() : engine::UiRect{};
+        return (r.min + r.max) * 0.5f;
+    }
+    float Yaw() const { return m_Player->GetTransform().EulerAngles().y; }
+    /// Empties the battery through the scope's night vision until the offer comes up.
+    void RunTheBatteryOut() {
+        Feed({MouseButton(true, SDL_BUTTON_RIGHT, kView), MouseButton(false, SDL_BUTTON_RIGHT, kView)});
+        Simulate(0.6, m_Frame);
+        ASSERT_TRUE(m_Player->IsZoom());
+        m_Player->SetNightVisionTime(0.3f);
+        Feed({Key(true, SDL_SCANCODE_N), Key(false, SDL_SCANCODE_N)});
+        ASSERT_TRUE(m_Player->IsNightVision());
+        Simulate(0.8, m_Frame);
+        ASSERT_FALSE(m_Player->IsNightVision()) << "the battery ran out";
+        ASSERT_TRUE(UIManager::Instance()->GetBatteryPanel->canvasGroup->BlocksRaycasts()) << "the offer is up";
+    }
+
+    /// A spot on the view: the look pad, no button.
+    static constexpr glm::vec2 kView{640, 300};
+    double m_Frame = kFrame;
+    std::unique_ptr<engine::SdlInputDevices> m_Devices;
+};
+
+}  // namespace
+
+TEST_F(YardDevicesTest, AClickOnTheViewGrabsTheMouseAndAPanelInFrontFreesIt) {
+    ASSERT_EQ(m_Ui->TargetAt(kView), engine::PointerInput::Target::LookSurface) << "the view is covered by the look pad";
+    LeftClick(kView);
+    ASSERT_TRUE(m_Devices->MouseCaptured()) << "a click on the view grabs the mouse for looking";
+    EXPECT_FALSE(m_Player->Decided()) << "the click that grabs is not a mark or a pass";
+
+    // Mouse look turns by the same angle per pixel: 600 pixels are one unit of look.
+    const float yaw = Yaw();
+    Feed({MouseMotion(kView, 120, 0)});
+    EXPECT_NEAR(std::remainder(Yaw() - yaw, 360.0f), 120.0f * engine::SdlInputDevices::kMouseLookScale * m_Player->DegreesPerLookUnit(), 0.01f);
+
+    // The battery offer comes up: the mouse is freed so the offer can be clicked.
+    RunTheBatteryOut();
+    Step();
+    EXPECT_FALSE(m_Devices->MouseCaptured());
+    GetBatteryPanel* offer = UIManager::Instance()->GetBatteryPanel.Get();
+    Simulate(0.5, m_Frame);
+    LeftClick(CentreOfObject("Dialog/RechargeButton", offer->GetObject()));
+    EXPECT_FLOAT_EQ(m_Player->NightVisionTime(), m_Player->MaxNightVisionTime) << "Recharge, clicked";
+    EXPECT_FALSE(offer->canvasGroup->BlocksRaycasts());
+    EXPECT_FALSE(m_Player->Decided()) << "and no mark of whoever was under the aim";
+
+    // With the offer gone, a click on the view grabs the mouse again.
+    Simulate(0.5, m_Frame);
+    LeftClick(kView);
+    EXPECT_TRUE(m_Devices->MouseCaptured());
+}
+
+TEST_F(YardDevicesTest, TheEmptyBatteryPathRunsCleanlyAtTwentyFramesASecond) {
+    // Battery empty, Recharge, night vision again, dragging the view, at --dt 0.05 (under the
+    // sanitizers in the test build).
+    m_Frame = 0.05;
+    LeftClick(kView);
+    ASSERT_TRUE(m_Devices->MouseCaptured());
+    RunTheBatteryOut();
+    Simulate(0.5, m_Frame);
+    GetBatteryPanel* offer = UIManager::Instance()->GetBatteryPanel.Get();
+    LeftClick(CentreOfObject("Dialog/RechargeButton", offer->GetObject()));
+    ASSERT_FLOAT_EQ(m_Player->NightVisionTime(), m_Player->MaxNightVisionTime);
+    Feed({Key(true, SDL_SCANCODE_N), Key(false, SDL_SCANCODE_N)});
+    EXPECT_TRUE(m_Player->IsNightVision());
+    // Drag the view with a finger on the look pad, and with the grabbed mouse.
+    const float yaw = Yaw();
+    Feed({Finger(SDL_FINGERDOWN, 1, kView)});
+    for (int i = 0; i < 10; ++i) Feed({Finger(SDL_FINGERMOTION, 1, kView + glm::vec2(10.0f * static_cast<float>(i + 1), 0), {10, 0})});
+    Feed({Finger(SDL_FINGERUP, 1, kView + glm::vec2(100, 0))});
+    EXPECT_GT(std::remainder(Yaw() - yaw, 360.0f), 0.5f) << "the drag turned the view";
+    LeftClick(kView);
+    for (int i = 0; i < 10; ++i) Feed({MouseMotion(kView, -15, 4)});
+    Simulate(3.0, m_Frame);
+    EXPECT_TRUE(m_Player->IsNightVision());
+    EXPECT_LT(m_Player->NightVisionTime(), m_Player->MaxNightVisionTime);
+}

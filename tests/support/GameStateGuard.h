@@ -1,0 +1,27 @@
+#pragma once
+
+#include "game/GameData.h"
+#include "game/GameMode.h"
+
+namespace testing_support {
+
+/// Keeps the game's process-wide state (the mode, the run flag, the cached sensitivity) and puts
+/// it back when it goes: a member of a game fixture, so a test that plays hard mode, or fails
+/// halfway, leaves the next test a fresh process as far as the game can tell.
+class GameStateGuard {
+public:
+    GameStateGuard() : m_Mode(GameData::GameMode), m_InGame(GameData::InGame) {}
+    ~GameStateGuard() {
+        GameData::GameMode = m_Mode;
+        GameData::InGame = m_InGame;
+        GameData::ResetCacheForTesting();
+    }
+    GameStateGuard(const GameStateGuard&) = delete;
+    GameStateGuard& operator=(const GameStateGuard&) = delete;
+
+private:
+    GameMode m_Mode;
+    bool m_InGame;
+};
+
+}  // namespace testing_support
