@@ -10,9 +10,9 @@ void Actor::Awake() { Init(); }
 void Actor::Init() {
     materials.clear();
     materials1.clear();
-    if (engine::MeshRenderer* r = m_Renderer.Get()) materials.push_back(&r->GetMaterial());
+    if (engine::MeshRenderer* r = m_Renderer.Get()) materials = r->Materials();
     hasRender1 = static_cast<bool>(m_Renderer1);
-    if (engine::MeshRenderer* r = m_Renderer1.Get()) materials1.push_back(&r->GetMaterial());
+    if (engine::MeshRenderer* r = m_Renderer1.Get()) materials1 = r->Materials();
     SetNightVision(false);
 }
 

@@ -14,12 +14,14 @@ class MeshRenderer;
 /// player's night vision is on).
 class Actor : public CanMark {
 public:
-    /// Main body renderer, set in the character template.
+    /// Main body renderer, set in the character template. Its slot 0 is the clothing (the tint
+    /// goes there); its later slots carry the rest of the body, the skin among them.
     engine::Ref<engine::MeshRenderer> m_Renderer;
-    /// Second renderer (the clothing); may be empty.
+    /// Second renderer, slot 0 clothing as well; may be empty.
     engine::Ref<engine::MeshRenderer> m_Renderer1;
 
-    /// Takes the renderers' own material instances once, then switches the glow off.
+    /// Takes every material instance of the renderers once, in slot order, then switches the
+    /// glow off.
     virtual void Init();
     /// Glow on or off: the "_EMISSION" keyword on every material of both renderers.
     void SetNightVision(bool isOpen);
@@ -28,7 +30,7 @@ protected:
     void Awake() override;
     void OnEnable() override;
 
-    /// The renderers' own instances; they live as long as the renderers.
+    /// The renderers' own instances in slot order; they live as long as the renderers.
     std::vector<engine::Material*> materials;
     std::vector<engine::Material*> materials1;
     bool hasRender1 = false;

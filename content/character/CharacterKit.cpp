@@ -5,6 +5,7 @@
 #include "content/character/CharacterRig.h"
 #include "content/character/DistortionMark.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -14,7 +15,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <cassert>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace content {
@@ -30,14 +34,46 @@ std::shared_ptr<engine::Material> LitMaterial(const char* name, const glm::vec3&
     return material;
 }
 
-engine::MeshRenderer* AddPart(Object* parent, std::string name, std::shared_ptr<const engine::Mesh> mesh,
-                              std::shared_ptr<engine::Material> material) {
-    Object* part = parent->GetScene().CreateObject(std::move(name), parent);
-    auto* renderer = part->AddComponent<engine::MeshRenderer>();
-    renderer->SetMesh(std::move(mesh));
-    // The figure's one instance, not a copy: a change through any part reaches all of them.
-    renderer->SetMaterial(std::move(material));
+/// One slot of a part: a mesh and the figure's material instance it is drawn with.
+struct PartSlot {
+    std::shared_ptr<const engine::Mesh> mesh;
+    std::shared_ptr<engine::Material> material;
+};
+
+/// A part object under `parent` whose one renderer draws, in their order, those of `slots` that
+/// have a mesh; none is made (null) when none has.
+engine::MeshRenderer* AddPart(Object* parent, std::string name, std::initializer_list<PartSlot> slots) {
+    engine::MeshRenderer* renderer = nullptr;
+    for (const PartSlot& slot : slots) {
+        if (!slot.mesh) continue;
+        int index = 0;
+        if (!renderer) {
+            Object* part = parent->GetScene().CreateObject(std::move(name), parent);
+            renderer = part->AddComponent<engine::MeshRenderer>();
+            renderer->SetMesh(slot.mesh);
+        } else {
+            index = renderer->AddSlot(slot.mesh);
+        }
+        // The figure's one instance, not a copy: a change through any part reaches all of them.
+        renderer->SetMaterial(slot.material, index);
+    }
     return renderer;
+}
+
+/// A joint's part is named after the joint and what it draws: "hand.L skin", "chest clothes",
+/// "head clothes and skin".
+std::string PartName(const Object& joint, bool clothes, bool skin) {
+    return joint.Name() + (clothes && skin ? " clothes and skin" : clothes ? " clothes" : " skin");
+}
+
+/// Slot 0 the clothing and a later slot the skin: a part the actor may take as its main renderer,
+/// tinting slot 0 and lighting every slot.
+bool WearsClothingOverSkin(const engine::MeshRenderer* part, const engine::Material* clothing,
+                           const engine::Material* body) {
+    if (!part || part->SharedMaterial().get() != clothing) return false;
+    for (int slot = 1; slot < part->SlotCount(); ++slot)
+        if (part->SharedMaterial(slot).get() == body) return true;
+    return false;
 }
 
 Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
@@ -64,30 +100,49 @@ Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
     auto clothing = LitMaterial("Clothing", look.clothingGlow);
     auto* rig = root->AddComponent<CharacterRig>();
     rig->SetMeshes(meshes);
-    engine::MeshRenderer* bodyRenderer = nullptr;
+    // The actor's main renderer: the first part that wears the clothing over the skin, so the
+    // tint (slot 0) reaches the clothing only and the glow (every slot) both; the outfit's meshes
+    // decide which part that is. The second renderer is the coat, clothing only.
+    engine::MeshRenderer* mainRenderer = nullptr;
     engine::MeshRenderer* clothingRenderer = nullptr;
+    auto consider = [&](engine::MeshRenderer* part) {
+        if (!mainRenderer && WearsClothingOverSkin(part, clothing.get(), body.get())) mainRenderer = part;
+    };
+    Object* head = joints[kHead];
     for (int j = 0; j < kKitJointCount; ++j) {
         Object* joint = joints[static_cast<std::size_t>(j)];
-        if (const auto& mesh = meshes->body[j]) {
-            engine::MeshRenderer* r = AddPart(joint, joint->Name() + " skin", mesh, body);
-            rig->AddPart(&r->GetObject(), j);
-            if (j == kHead) bodyRenderer = r;
+        // A guard's head gear never comes off: the head's own part draws it with the head.
+        std::shared_ptr<const engine::Mesh> covering;
+        std::shared_ptr<const engine::Mesh> faceCovering;
+        if (j == kHead && !evacuee) {
+            covering = meshes->headCovering;
+            faceCovering = meshes->faceCovering;
         }
-        if (const auto& mesh = meshes->clothing[j]) {
-            engine::MeshRenderer* r = AddPart(joint, joint->Name() + " clothes", mesh, clothing);
-            rig->AddPart(&r->GetObject(), j);
-            if (j == kChest) clothingRenderer = r;
-        }
+        const bool clothes = meshes->clothing[j] || covering;
+        const bool skin = meshes->body[j] || faceCovering;
+        if (!clothes && !skin) continue;
+        engine::MeshRenderer* part = AddPart(joint, PartName(*joint, clothes, skin),
+                                             {{meshes->clothing[j], clothing},
+                                              {covering, clothing},
+                                              {meshes->body[j], body},
+                                              {faceCovering, body}});
+        rig->AddPart(&part->GetObject(), j);
+        consider(part);
+        if (j == kChest) clothingRenderer = part;
     }
 
-    // Head gear hangs on the head joint, which the evacuees keep as an object.
-    Object* head = joints[kHead];
+    // An evacuee's head gear is an object of its own on the head joint (which the evacuees keep
+    // as an object): two of the look anomalies take it off and put something else on.
     Object* mask = nullptr;
-    if (meshes->headCovering) {
-        mask = scene.CreateObject(evacuee ? "Mask" : "Helmet", head);
-        AddPart(mask, "Covering", meshes->headCovering, clothing);
-        if (meshes->faceCovering) AddPart(mask, "Respirator", meshes->faceCovering, body);
+    if (evacuee && meshes->headCovering) {
+        mask = scene.CreateObject("Mask", head);
+        consider(AddPart(mask, "Covering", {{meshes->headCovering, clothing}, {meshes->faceCovering, body}}));
         rig->AddPart(mask, kHead);
+    }
+    if (!mainRenderer) {
+        engine::Log::Error("Character kit '{}': no part wears the clothing over the skin; the skin would not glow",
+                           spec.name);
+        assert(!"Character kit: an outfit needs a part with the clothing in slot 0 and the skin after it");
     }
 
     auto* animator = root->AddComponent<engine::Animator>();
@@ -105,10 +160,10 @@ Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
         const glm::mat4 inHand = GuardRifleInHand(measures);
         rifle->GetTransform().SetLocalPosition(glm::vec3(inHand[3]));
         rifle->GetTransform().SetLocalRotation(glm::quat_cast(glm::mat3(inHand)));
-        AddPart(rifle, "Rifle clothes", meshes->rifle, clothing);
+        AddPart(rifle, "Rifle clothes", {{meshes->rifle, clothing}});
         rig->AddPart(rifle, kHandR);
         auto* guard = root->AddComponent<Guard>();
-        guard->m_Renderer = bodyRenderer;
+        guard->m_Renderer = mainRenderer;
         guard->m_Renderer1 = clothingRenderer;
         guard->animator = animator;
         guard->IsAbnormal = spec.abnormal;
@@ -121,11 +176,11 @@ Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
     auto faceMaterial = LitMaterial("BlankFace", {0.20f, 0.20f, 0.19f});
     // Pale even in the dark: faintly lit from within, whether or not night vision is on.
     faceMaterial->EnableKeyword("_EMISSION");
-    AddPart(face, "Disc", meshes->blankFace, faceMaterial);
+    AddPart(face, "Disc", {{meshes->blankFace, faceMaterial}});
     face->SetActive(false);
     rig->AddPart(face, kHead);
     Object* wrapped = scene.CreateObject("WrappedHead", head);
-    AddPart(wrapped, "Bandages", meshes->bandagedHead, LitMaterial("Bandages", glm::vec3(0.0f)));
+    AddPart(wrapped, "Bandages", {{meshes->bandagedHead, LitMaterial("Bandages", glm::vec3(0.0f))}});
     wrapped->SetActive(false);
     rig->AddPart(wrapped, kHead);
 
@@ -135,7 +190,7 @@ Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
     agent->SetEnabled(false);
 
     auto* observer = root->AddComponent<Observer>();
-    observer->m_Renderer = bodyRenderer;
+    observer->m_Renderer = mainRenderer;
     observer->m_Renderer1 = clothingRenderer;
     observer->agent = agent;
     observer->animator = animator;

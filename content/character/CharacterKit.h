@@ -15,15 +15,22 @@ namespace content {
 ///
 /// A figure is: the root (tag "CanMark", a CapsuleCollider with CollisionFilter::People(), the
 /// Animator, a CharacterRig, and its game component), the joint objects under it named as the
-/// skeleton's joints, and under each joint up to two part objects, one drawn with the figure's
-/// body material (skin) and one with its clothing material. All the parts of one figure share
-/// those two material instances, so the night-vision glow and the clothing tint that the game
-/// sets on m_Renderer and m_Renderer1 reach the whole body and the whole clothing; parts of
-/// figures of one look share meshes, so a crowd costs one instanced draw per part.
+/// skeleton's joints, and under each joint that carries meshes one part object drawing them with
+/// one renderer, a slot per mesh, clothing before skin ("chest clothes", "hand.L skin", "neck
+/// clothes and skin"). All the parts of one figure share two material instances, the body (skin)
+/// and the clothing, so what the game sets on one reaches the whole body or the whole clothing;
+/// parts of figures of one look share meshes, so a crowd costs one instanced draw per part mesh.
 ///
-/// An evacuee also has, under "head": "Mask" (hood and respirator, shown), "Face" and
-/// "WrappedHead" (the look anomalies, hidden); under the root "Distortion" (hidden) with its own
-/// wider collider; and a disabled NavMeshAgent for the walk back.
+/// The game tints slot 0 of m_Renderer and m_Renderer1 and lights every slot of both: the kit
+/// sets m_Renderer to the first part that wears the clothing in slot 0 over the skin in a later
+/// one (an evacuee's head covering: the hood and the respirator; a guard's head and the helmet it
+/// never takes off; the long coat's high collar round the neck), and m_Renderer1 to the chest
+/// (clothing only). So the clothes take the colour, the faces and hands keep theirs, and night
+/// vision makes both glow.
+///
+/// An evacuee also has, under "head": "Mask" (its part "Covering": hood, and respirator where the
+/// outfit has one; shown), "Face" and "WrappedHead" (the look anomalies, hidden); under the root
+/// "Distortion" (hidden) with its own wider collider; and a disabled NavMeshAgent for the walk back.
 
 /// A kind of figure; the templates below are specs of it. A new variant is a new spec.
 struct FigureSpec {

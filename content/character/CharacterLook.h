@@ -6,8 +6,8 @@ namespace content {
 
 /// What one figure of the character kit looks like. Colours are linear RGB baked into the part
 /// meshes (vertex colours), so the renderers' "_BaseColor" stays white and the game's tints (hard
-/// mode, the blue and red clothes) multiply them; people of one look share their meshes and draw
-/// as one instanced batch per part.
+/// mode, the blue and red clothes) multiply the clothing's; people of one look share their meshes
+/// and draw as one instanced batch per part.
 struct CharacterLook {
     /// Metres from the soles to the top of the head, standing.
     float height = 1.70f;

@@ -157,7 +157,10 @@ std::shared_ptr<FigureMeshes> BuildMeshes(const CharacterLook& look, Outfit outf
             chest.push_back({shapes.Detail(shapes.Box(glm::vec3(0.07f, 0.08f, 0.04f) * s)), glm::vec3(x * w, 0.02f, 0.135f) * s,
                              Shade(coat, 0.5f)});
     } else if (longCoat) {
-        chest.push_back({shapes.Cylinder(0.10f * s, 0.14f * s), glm::vec3(0.0f, 0.25f, -0.01f) * s, Shade(coat, 1.3f)});
+        // The high collar stands round the neck and turns with it. So the neck wears clothing
+        // over skin: the kit's main renderer for this figure, whose hat is a mask that may come off.
+        f->clothing[kNeck] = Build("HighCollar", {{shapes.Cylinder(0.10f * s, 0.14f * s),
+                                                   glm::vec3(0.0f, 0.25f * s - m.chestLength, -0.01f * s), Shade(coat, 1.3f)}});
     } else {
         // A paler strip down the coat's front where it buttons: shows which way a figure faces.
         chest.push_back(

@@ -24,7 +24,8 @@ enum class Outfit {
 struct FigureMeshes {
     /// Skin: head, neck, hands. Null where a joint carries none.
     std::shared_ptr<const engine::Mesh> body[kKitJointCount];
-    /// Coat, trousers, shoes (and the guard's vest and belt).
+    /// Coat, trousers, shoes (and the guard's vest and belt, the long coat's high collar on the
+    /// neck). Drawn before the skin where a joint carries both.
     std::shared_ptr<const engine::Mesh> clothing[kKitJointCount];
 
     // On the head joint. Null where the outfit has none.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 
 using namespace content;
@@ -24,6 +25,43 @@ namespace {
 
 class CharacterKitTest : public KitTest {
 protected:
+    /// What a mesh of the kit is drawn as: the skin (and what is worn on it in the body
+    /// material), the clothing, or a look anomaly's own material.
+    enum class Wears { Skin, Clothing, Own };
+    struct DrawnSlot {
+        engine::MeshRenderer* renderer;
+        int slot;
+        Wears wears;
+    };
+
+    /// Every slot of every renderer under `figure`, inactive ones included, told apart by its
+    /// mesh from the kit's table of the figure's look, not by the material the kit gave it.
+    static std::vector<DrawnSlot> SlotsOf(Object* figure, const FigureMeshes& meshes) {
+        std::map<const engine::Mesh*, Wears> kinds;
+        for (int j = 0; j < kKitJointCount; ++j) {
+            if (meshes.body[j]) kinds[meshes.body[j].get()] = Wears::Skin;
+            if (meshes.clothing[j]) kinds[meshes.clothing[j].get()] = Wears::Clothing;
+        }
+        for (const auto& mesh : {meshes.headCovering, meshes.rifle})
+            if (mesh) kinds[mesh.get()] = Wears::Clothing;
+        if (meshes.faceCovering) kinds[meshes.faceCovering.get()] = Wears::Skin;
+        for (const auto& mesh : {meshes.blankFace, meshes.bandagedHead})
+            if (mesh) kinds[mesh.get()] = Wears::Own;
+        std::vector<engine::MeshRenderer*> renderers;
+        figure->GetComponentsInChildren(renderers, true);
+        std::vector<DrawnSlot> slots;
+        for (engine::MeshRenderer* r : renderers)
+            for (int slot = 0; slot < r->SlotCount(); ++slot) {
+                const auto it = kinds.find(r->GetMesh(slot).get());
+                if (it == kinds.end()) {
+                    ADD_FAILURE() << "'" << r->GetObject().Name() << "' slot " << slot << " draws a mesh not of the kit";
+                    continue;
+                }
+                slots.push_back({r, slot, it->second});
+            }
+        return slots;
+    }
+
     static Animator* AnimatorOf(Object* figure) { return figure->GetComponent<Animator>(); }
 
     /// The three points a player reads a pose by, in the figure's space.
@@ -71,8 +109,9 @@ TEST_F(CharacterKitTest, TheEvacueeTemplateWiresEveryFieldOfItsObserver) {
         EXPECT_EQ(observer->CanChangeCol, c.canChangeColour);
         ASSERT_TRUE(observer->m_Renderer);
         ASSERT_TRUE(observer->m_Renderer1);
-        EXPECT_NE(&observer->m_Renderer->GetMaterial(), &observer->m_Renderer1->GetMaterial())
-            << "skin and clothes differ";
+        EXPECT_EQ(observer->m_Renderer->SharedMaterial(0), observer->m_Renderer1->SharedMaterial(0))
+            << "both renderers draw the clothing in slot 0, where the tint goes";
+        EXPECT_GE(observer->m_Renderer->SlotCount(), 2) << "the main renderer carries the skin after the clothing";
         ASSERT_TRUE(observer->animator);
         EXPECT_EQ(observer->animator.Get(), AnimatorOf(figure));
         EXPECT_EQ(observer->animator->Controller()->Name(), c.controller);
@@ -279,51 +318,107 @@ TEST_F(CharacterKitTest, TheHeadShakerNeverStopsShakingItsHead) {
     EXPECT_LT(headYawRange(calm), 20.0f);
 }
 
-TEST_F(CharacterKitTest, GlowAndTintReachEveryPartOfTheBodyAndTheClothing) {
+TEST_F(CharacterKitTest, TintsReachTheClothingAloneWhileNightVisionLightsSkinAndClothing) {
+    // One of the yard's hard-mode colours: muted, but a face in it would look ill.
+    const glm::vec4 kHardColour{0.40f, 0.45f, 0.30f, 1.0f};
+    const glm::vec4 kWhite{1.0f};
+    const struct {
+        const char* name;
+        engine::Template source;
+        CharacterLook look;
+        Outfit outfit;
+    } kFigures[] = {
+        {"evacuee", EvacueeTemplate(), CharacterLook::Evacuee(), Outfit::EvacuationCoat},
+        {"head shaker", AnomalyTemplate(AbnormalType::摇头的人), CharacterLook::Evacuee(), Outfit::EvacuationCoat},
+        {"mysterious person", AnomalyTemplate(AbnormalType::神秘人), CharacterLook::MysteriousPerson(), Outfit::LongCoat},
+        {"guard", GuardTemplate(), CharacterLook::Guard(), Outfit::Uniform},
+    };
+    struct Tint {
+        const char* name;
+        std::function<void(Observer&)> put;
+        std::function<void(Observer&)> remove;
+        std::function<glm::vec4(const Observer&)> colour;
+    };
+    const Tint kTints[] = {
+        {"blue clothes", [](Observer& o) { o.SetAbnormalApp(AbnormalType::蓝色衣服); },
+         [](Observer& o) { o.ResumeAbnormalApp(AbnormalType::蓝色衣服); }, [](const Observer& o) { return o.blueClothing; }},
+        {"red clothes", [](Observer& o) { o.SetAbnormalApp(AbnormalType::红色衣服); },
+         [](Observer& o) { o.ResumeAbnormalApp(AbnormalType::红色衣服); }, [](const Observer& o) { return o.redClothing; }},
+        {"hard mode", [&](Observer& o) { o.SetClothingCol(kHardColour); }, [&](Observer& o) { o.SetClothingCol(kWhite); },
+         [&](const Observer&) { return kHardColour; }},
+    };
+    for (const auto& f : kFigures) {
+        SCOPED_TRACE(f.name);
+        Object* figure = Spawn(f.source);
+        Step();
+        auto* actor = figure->GetComponent<Actor>();
+        ASSERT_NE(actor, nullptr);
+        auto* observer = figure->GetComponent<Observer>();
+        const std::vector<DrawnSlot> slots = SlotsOf(figure, *KitMeshes(f.look, f.outfit));
+        const auto count = [&](Wears w) {
+            return std::count_if(slots.begin(), slots.end(), [w](const DrawnSlot& s) { return s.wears == w; });
+        };
+        EXPECT_GE(count(Wears::Skin), 4) << "head, neck, hands";
+        EXPECT_GE(count(Wears::Clothing), 13);
+
+        auto expectEverySlot = [&](const char* when, auto&& check) {
+            for (const DrawnSlot& s : slots) {
+                SCOPED_TRACE(testing::Message() << when << ": '" << s.renderer->GetObject().Name() << "' slot " << s.slot
+                                                << " (" << s.renderer->GetMesh(s.slot)->Name() << ")");
+                check(s, *s.renderer->SharedMaterial(s.slot));
+            }
+        };
+        expectEverySlot("woken", [&](const DrawnSlot& s, const engine::Material& m) {
+            EXPECT_EQ(m.BaseColor(), kWhite);
+            if (s.wears != Wears::Own) {
+                EXPECT_FALSE(m.IsKeywordEnabled("_EMISSION")) << "night vision starts off";
+            }
+        });
+        actor->SetNightVision(true);
+        expectEverySlot("night vision on", [&](const DrawnSlot& s, const engine::Material& m) {
+            if (s.wears == Wears::Own) return;
+            EXPECT_TRUE(m.IsKeywordEnabled("_EMISSION"));
+            EXPECT_GT(glm::length(glm::vec3(m.EmissionColor())), 0.1f) << "a glow that shows";
+        });
+        actor->SetNightVision(false);
+        expectEverySlot("night vision off", [&](const DrawnSlot& s, const engine::Material& m) {
+            if (s.wears != Wears::Own) {
+                EXPECT_FALSE(m.IsKeywordEnabled("_EMISSION"));
+            }
+        });
+
+        if (observer) {
+            for (const Tint& tint : kTints) {
+                SCOPED_TRACE(tint.name);
+                tint.put(*observer);
+                const glm::vec4 clothes = observer->CanChangeCol ? tint.colour(*observer) : kWhite;
+                expectEverySlot("tinted", [&](const DrawnSlot& s, const engine::Material& m) {
+                    if (s.wears == Wears::Clothing) {
+                        EXPECT_EQ(m.BaseColor(), clothes) << "the clothing takes the tint";
+                    } else {
+                        EXPECT_EQ(m.BaseColor(), kWhite) << "the skin and the anomalies' own things keep their colours";
+                    }
+                });
+                tint.remove(*observer);
+                expectEverySlot("tint removed", [&](const DrawnSlot&, const engine::Material& m) {
+                    EXPECT_EQ(m.BaseColor(), kWhite) << "white is the natural look";
+                });
+            }
+        }
+        figure->Destroy();
+        Step();
+    }
+
+    // A second evacuee draws every slot of its parts from the same meshes, so the crowd instances.
     Object* figure = Spawn(EvacueeTemplate());
-    Step();
-    auto* observer = figure->GetComponent<Observer>();
-    engine::Material* body = &observer->m_Renderer->GetMaterial();
-    engine::Material* clothing = &observer->m_Renderer1->GetMaterial();
-    std::vector<engine::MeshRenderer*> renderers;
-    figure->GetComponentsInChildren(renderers, true);
-    std::vector<engine::MeshRenderer*> parts;
-    for (engine::MeshRenderer* r : renderers) {
-        // The two look anomalies replace the head covering with things of their own.
-        if (r->GetObject().IsChildOf(observer->faceObj.Get()) || r->GetObject().IsChildOf(observer->headObj.Get()))
-            continue;
-        parts.push_back(r);
-    }
-    ASSERT_GE(parts.size(), 18u);
-    int onBody = 0;
-    for (engine::MeshRenderer* r : parts) {
-        SCOPED_TRACE(r->GetObject().Name());
-        engine::Material* m = &r->GetMaterial();
-        EXPECT_TRUE(m == body || m == clothing) << "every part draws with one of the figure's two instances";
-        onBody += m == body;
-        EXPECT_FALSE(m->IsKeywordEnabled("_EMISSION"));
-    }
-    EXPECT_GE(onBody, 5) << "head, neck, hands, respirator";
-
-    const glm::vec4 blue = observer->blueClothing;
-    observer->SetNightVision(true);
-    observer->SetAbnormalApp(AbnormalType::蓝色衣服);
-    for (engine::MeshRenderer* r : parts) {
-        SCOPED_TRACE(r->GetObject().Name());
-        EXPECT_TRUE(r->GetMaterial().IsKeywordEnabled("_EMISSION"));
-        EXPECT_GT(glm::length(glm::vec3(r->GetMaterial().EmissionColor())), 0.1f) << "a glow that shows";
-        EXPECT_EQ(r->GetMaterial().BaseColor(), blue);
-    }
-    observer->ResumeAbnormalApp(AbnormalType::蓝色衣服);
-    for (engine::MeshRenderer* r : parts)
-        EXPECT_EQ(r->GetMaterial().BaseColor(), glm::vec4(1.0f)) << "white is the natural look";
-
-    // A second evacuee draws its parts from the same meshes, so the crowd instances.
     Object* other = Spawn(EvacueeTemplate(), {2.0f, 0.0f, 0.0f});
-    for (const char* name : {"chest clothes", "hand.L skin", "head skin", "Covering"})
-        EXPECT_EQ(FindDeep(figure, name)->GetComponent<engine::MeshRenderer>()->GetMesh(),
-                  FindDeep(other, name)->GetComponent<engine::MeshRenderer>()->GetMesh())
-            << name;
+    for (const char* name : {"chest clothes", "hand.L skin", "head skin", "Covering"}) {
+        SCOPED_TRACE(name);
+        const auto* a = FindDeep(figure, name)->GetComponent<engine::MeshRenderer>();
+        const auto* b = FindDeep(other, name)->GetComponent<engine::MeshRenderer>();
+        ASSERT_EQ(a->SlotCount(), b->SlotCount());
+        for (int slot = 0; slot < a->SlotCount(); ++slot) EXPECT_EQ(a->GetMesh(slot), b->GetMesh(slot)) << slot;
+    }
 }
 
 TEST_F(CharacterKitTest, TheOptimisedHierarchyStillPosesEveryPartLikeTheFullOne) {

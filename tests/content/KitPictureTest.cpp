@@ -254,6 +254,19 @@ protected:
         std::printf("kit picture: %s\n", file.string().c_str());
     }
 
+    /// `frames` of one height side by side, left to right.
+    static Frame Beside(const std::vector<const Frame*>& frames) {
+        Frame out;
+        out.size = {0, frames.front()->size.y};
+        for (const Frame* f : frames) out.size.x += f->size.x;
+        for (int y = 0; y < out.size.y; ++y)
+            for (const Frame* f : frames) {
+                const auto begin = f->rgba.begin() + static_cast<std::ptrdiff_t>(y) * f->size.x * 4;
+                out.rgba.insert(out.rgba.end(), begin, begin + static_cast<std::ptrdiff_t>(f->size.x) * 4);
+            }
+        return out;
+    }
+
     /// A band of `frame`: rows [top, top + height), columns [left, left + width).
     static Frame Crop(const Frame& frame, int left, int top, int width, int height) {
         Frame out;
@@ -346,6 +359,95 @@ TEST_F(KitPictureTest, FromTheTowerThroughTheScopeEveryFigureIsSeen) {
         EXPECT_GT(lit, 60) << "dozens of pixels even lying down";
         EXPECT_GT(glowing, 60);
     }
+}
+
+TEST_F(KitPictureTest, ATintedCoatTakesTheColourWhileTheFaceAndHandsKeepTheSkin) {
+    StartRenderer({320, 480});
+    BuildStage();
+    // Close up from the front: from the hood down to the hands.
+    PlaceCamera({0.0f, 1.3f, 3.6f}, {0.0f, 1.22f, 0.0f}, 22.0f);
+    SetLighting(true);
+    const Frame empty = Render();
+    Object* figure = Spawn(EvacueeTemplate());
+    auto* observer = figure->GetComponent<Observer>();
+    figure->GetComponent<engine::Animator>()->SetFloat("Pose", 0.0f);
+    Simulate(1.0);
+    // Held still, so every frame below shows the same pixels of the figure.
+    figure->GetComponent<engine::Animator>()->SetEnabled(false);
+
+    const struct {
+        const char* name;
+        glm::vec4 colour;
+        /// Whether a clothing pixel reads as tinted, from its colour before and after.
+        std::function<bool(glm::u8vec4, glm::u8vec4)> tinted;
+    } kTints[] = {
+        {"blue clothes", observer->blueClothing,
+         [](glm::u8vec4, glm::u8vec4 p) { return p.b > 2 * p.r && p.b > p.g + p.g / 2; }},
+        // One of the yard's hard-mode colours: muted olive, the coat a good deal darker in it.
+        {"hard mode", {0.40f, 0.45f, 0.30f, 1.0f},
+         [](glm::u8vec4 a, glm::u8vec4 p) { return Frame::Difference(a, p) > 60 && p.b < a.b; }},
+    };
+    const Frame natural = Render();
+    std::vector<Frame> tinted;
+    for (const auto& tint : kTints) {
+        observer->SetClothingCol(tint.colour);
+        tinted.push_back(Render());
+    }
+    observer->SetClothingCol(glm::vec4(1.0f));
+    const Frame untinted = Render();
+    SetLighting(false);
+    const Frame dark = Render();
+    observer->SetNightVision(true);
+    const Frame glow = Render();
+    observer->SetNightVision(false);
+    std::filesystem::create_directories(kArtifacts);
+    const Frame sheet = Beside({&natural, &tinted[0], &tinted[1], &dark, &glow});
+    Save(kArtifacts / "kit_tint.png", {&sheet});
+
+    // Which pixels show skin and which clothing, read from the untinted figure in daylight: the
+    // skin is the one warm colour on it (r > g > b), the coat, hood and trousers are cool greys.
+    auto warm = [](glm::u8vec4 p) { return p.r > p.g && p.g > p.b && p.r - p.b > 24; };
+    std::vector<glm::ivec2> skin;
+    std::vector<glm::ivec2> clothes;
+    for (int y = 0; y < natural.size.y; ++y)
+        for (int x = 0; x < natural.size.x; ++x) {
+            const glm::u8vec4 p = natural.At(x, y);
+            if (Frame::Difference(p, empty.At(x, y)) <= 36) continue;
+            if (warm(p)) skin.push_back({x, y});
+            else if (p.b > 60 && p.b >= p.r) clothes.push_back({x, y});
+        }
+    std::printf("tint picture: %zu skin pixels, %zu clothing pixels\n", skin.size(), clothes.size());
+    ASSERT_GT(skin.size(), 200u) << "face and hands show";
+    ASSERT_GT(clothes.size(), 8000u) << "coat, hood and trousers show";
+
+    // Share of `pixels` for which `test(before, after)` holds.
+    auto share = [](const std::vector<glm::ivec2>& pixels, const Frame& before, const Frame& after, auto&& test) {
+        int hits = 0;
+        for (const glm::ivec2& p : pixels) hits += test(before.At(p.x, p.y), after.At(p.x, p.y));
+        return static_cast<float>(hits) / static_cast<float>(pixels.size());
+    };
+    auto unchanged = [](glm::u8vec4 a, glm::u8vec4 b) { return Frame::Difference(a, b) <= 3; };
+    for (std::size_t i = 0; i < std::size(kTints); ++i) {
+        SCOPED_TRACE(kTints[i].name);
+        EXPECT_GT(share(skin, natural, tinted[i], unchanged), 0.97f) << "the face and the hands keep the skin colour";
+        EXPECT_GT(share(clothes, natural, tinted[i], kTints[i].tinted), 0.9f) << "the clothing takes the tint";
+        EXPECT_LT(share(clothes, natural, natural, kTints[i].tinted), 0.05f) << "and did not have it before";
+    }
+    EXPECT_GT(share(clothes, natural, untinted, unchanged), 0.97f) << "white takes the tint off";
+
+    // At night the night vision's glow lifts both.
+    auto lift = [&](const std::vector<glm::ivec2>& pixels) {
+        double sum = 0.0;
+        for (const glm::ivec2& p : pixels) {
+            const glm::u8vec4 a = dark.At(p.x, p.y);
+            const glm::u8vec4 b = glow.At(p.x, p.y);
+            sum += ((b.r + b.g + b.b) - (a.r + a.g + a.b)) / 3.0;
+        }
+        return static_cast<float>(sum / static_cast<double>(pixels.size()));
+    };
+    std::printf("night vision lifts the skin by %.1f and the clothing by %.1f (of 255)\n", lift(skin), lift(clothes));
+    EXPECT_GT(lift(skin), 30.0f) << "the skin glows";
+    EXPECT_GT(lift(clothes), 15.0f) << "the clothing glows";
 }
 
 TEST_F(KitPictureTest, ACrowdOf150EvacueesDrawsInAFewInstancedBatches) {
