@@ -1,3 +1,6 @@
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/platform/HostChannel.h"
 #include "engine/platform/Platform.h"
@@ -12,13 +15,15 @@ namespace {
 class NightCycleTest : public YardFixture {
 protected:
     void SetUp() override {
-        GameData::GameMode = GameMode::Normal;
         YardFixture::SetUp();
         Step();  // the controller's first frame: crowd, first night
     }
-    void TearDown() override {
-        YardFixture::TearDown();
-        GameData::GameMode = GameMode::Normal;
+    /// Sources of the audio manager playing `clip` now.
+    int Playing(std::string_view clip) const {
+        int n = 0;
+        for (const auto& ref : m_AudioManager->usedSoundAudioSourceList)
+            if (const engine::AudioSource* s = ref.Get(); s && s->IsPlaying() && s->m_Clip && s->m_Clip->Name() == clip) ++n;
+        return n;
     }
     /// A mark as the viewpoint makes it: the result is read by the judgement.
     void DecideByMark(bool correct) {
@@ -71,6 +76,7 @@ TEST_F(NightCycleTest, APassOverAnAnomalyFailsTheRunAndShowsTheFailPanelTwoSecon
     auto* impostor = Create("Set-up")->AddComponent<Abnormal>();
     impostor->AbnormalType = AbnormalType::蓝色衣服;
     m_Manager->SetAbnormal(impostor);
+    m_Manager->appearAbnormal = {0, 3};  // set-ups shown earlier in the run
     m_Manager->ComeBack(true);
     ASSERT_TRUE(WaitForArrivals());
     EXPECT_EQ(Board(m_Manager->evacNightText), "0");
@@ -86,9 +92,7 @@ TEST_F(NightCycleTest, APassOverAnAnomalyFailsTheRunAndShowsTheFailPanelTwoSecon
     EXPECT_EQ(host.items, std::vector<int>{7});
     Simulate(5.0);
     EXPECT_EQ(ActiveWalkers(), 0) << "no next night after a failure";
-
-    engine::HostChannel::Install(nullptr);
-    engine::Platform::ResetKindForTesting();
+    EXPECT_TRUE(m_Manager->appearAbnormal.empty()) << "a failed run starts its round of set-ups afresh";
 }
 
 TEST_F(NightCycleTest, ThreeWrongMarksAreAbsorbedAndTheFourthFails) {
@@ -275,4 +279,87 @@ TEST_F(NightCycleTest, LeavingTheSceneStopsTheLoopsAndSwitchesTheFeaturesOff) {
     Step();
     EXPECT_TRUE(m_AudioManager->usedSoundAudioSourceList.empty());
     for (const auto& f : m_Features->Features()) EXPECT_FALSE(f->IsActive()) << f->Name();
+}
+
+TEST_F(NightCycleTest, TheLastArrivalStopsTheAlarmOfTheMark) {
+    m_AudioManager->PlaySound("Alarm", true);  // as the viewpoint does when it marks
+    ASSERT_EQ(Playing("Alarm"), 1);
+    DecideByMark(false);
+    Simulate(1.0);
+    EXPECT_EQ(Playing("Alarm"), 1) << "sounding while the crowd runs";
+    ASSERT_TRUE(WaitForArrivals());
+    EXPECT_EQ(Playing("Alarm"), 0);
+}
+
+TEST_F(NightCycleTest, ReplacementEvacueesWalkBackAndAreWaitedFor) {
+    engine::Object* stranger = engine::Instantiate(PersonTemplate(true), {65, 0, 0}, glm::quat(1, 0, 0, 0));
+    auto* replacement = stranger->GetComponent<Observer>();
+    m_Manager->AddAbnormalOb(replacement);
+    m_Manager->ComeBack(true);
+    EXPECT_EQ(m_Manager->ComeBackCount(), kCrowd + 1);
+    EXPECT_TRUE(replacement->isBack);
+    // The night is judged only once the replacement, too, is through the gate.
+    ASSERT_TRUE(StepUntil([&] { return ActiveWalkers() == 0; }, 90.0, 1.0 / 30.0));
+    EXPECT_TRUE(StepUntil([&] { return !stranger->ActiveInHierarchy(); }, 30.0, 1.0 / 30.0));
+    EXPECT_EQ(m_Manager->EvacNight(), 1);
+}
+
+TEST_F(NightCycleTest, HardModeGivesEveryEvacueeANewSizeEachNightAndNormalModeNone) {
+    for (GameMode mode : {GameMode::HardCorde, GameMode::Normal}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        GameData::GameMode = mode;
+        std::vector<float> before;
+        for (const auto& o : m_Manager->observers) before.push_back(o->GetTransform().LocalScale().x);
+        m_Manager->Restart();  // sets up a new night
+        int changed = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const float scale = m_Manager->observers[i]->GetTransform().LocalScale().x;
+            if (mode == GameMode::HardCorde) {
+                EXPECT_GE(scale, 0.8f);
+                EXPECT_LE(scale, 1.2f);
+            }
+            changed += scale != before[i];
+        }
+        if (mode == GameMode::HardCorde) EXPECT_GT(changed, kCrowd * 3 / 4) << "rescaled on every placement";
+        else EXPECT_EQ(changed, 0) << "left as it was";
+    }
+}
+
+TEST_F(NightCycleTest, SevenNightsInTenCarryAnAnomaly) {
+    // Enough set-ups that a round is never exhausted, and a run long enough for the share to tell:
+    // over 2000 nights the share of a 0.7 chance lies within 0.67..0.73 but for one run in a thousand.
+    std::vector<Abnormal*> setUps;
+    for (int i = 0; i < 8; ++i) {
+        auto* a = Create("Set-up")->AddComponent<Abnormal>();
+        a->AbnormalType = AbnormalType::跳舞;
+        m_Manager->abnormals.push_back(a);
+    }
+    int withAnomaly = 0;
+    constexpr int kNights = 2000;
+    for (int night = 0; night < kNights; ++night) {
+        m_Manager->appearAbnormal.clear();
+        m_Manager->Restart();
+        withAnomaly += m_Manager->Abnormal() != nullptr;
+    }
+    EXPECT_NEAR(static_cast<double>(withAnomaly) / kNights, 0.7, 0.03);
+}
+
+TEST_F(NightCycleTest, AMarkedGuardIsShotTwoAndAHalfRealSecondsLaterWhateverTheSpeed) {
+    Guard* guard = m_Manager->guards[0].Get();
+    auto controller = std::make_shared<engine::AnimatorController>("Guard");
+    controller->AddParameter("Marked", engine::AnimatorParameterType::Trigger);
+    controller->AddParameter("Death", engine::AnimatorParameterType::Bool);
+    controller->AddParameter("Front", engine::AnimatorParameterType::Bool);
+    auto* animator = guard->GetObject().AddComponent<engine::Animator>();
+    animator->SetController(controller);
+    guard->animator = animator;
+    engine::Time::SetTimeScale(3.0f);
+    guard->Marked();
+    Simulate(2.4);
+    EXPECT_FALSE(animator->GetBool(guard->DEATH));
+    EXPECT_EQ(Playing("GunFire"), 0);
+    Simulate(0.2);
+    EXPECT_TRUE(animator->GetBool(guard->DEATH));
+    EXPECT_EQ(Playing("GunFire"), 1);
+    EXPECT_FALSE(animator->GetBool(guard->FRONT));
 }

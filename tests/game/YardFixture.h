@@ -25,6 +25,7 @@
 #include "game/Abnormal.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
+#include "tests/support/GameStateGuard.h"
 #include "tests/support/SceneTest.h"
 #include "ui/ControllerPanel.h"
 #include "engine/render/Camera.h"
@@ -211,6 +212,7 @@ protected:
         return StepUntil([&] { return ActiveWalkers() == 0; }, limit, 1.0 / 30.0);
     }
 
+    GameStateGuard m_GameState;
     std::unique_ptr<engine::AudioSystem> m_Audio;
     GameManager* m_Manager = nullptr;
     AudioManager* m_AudioManager = nullptr;

@@ -25,10 +25,7 @@ public:
 class HostBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::HostChannel::Install(&m_Host); }
-    void TearDown() override {
-        engine::HostChannel::Install(nullptr);
-        engine::Platform::ResetKindForTesting();
-    }
+    testing_support::GlobalStateGuard m_GlobalState;  // puts the host channel and platform kind back
     RecordingHost m_Host;
     testing_support::LogCapture m_Log;
 };

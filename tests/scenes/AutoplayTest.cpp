@@ -2,8 +2,10 @@
 #include "engine/core/Object.h"
 #include "engine/prefs/Prefs.h"
 #include "game/GameData.h"
+#include "game/GameManager.h"
 #include "player/AutoPlayer.h"
 #include "scenes/GameScenes.h"
+#include "tests/support/GameStateGuard.h"
 #include "tests/support/SceneTest.h"
 
 #include <optional>
@@ -21,11 +23,14 @@ protected:
         GetEngine().Scenes().UnloadAll();
         m_Audio.reset();
         SceneTest::TearDown();
-        GameData::GameMode = GameMode::Normal;
     }
     /// Plays one run; the result, or nothing if it did not end within `limit` real seconds.
-    std::optional<bool> PlayRun(float error, double limit = 1500.0) {
+    std::optional<bool> PlayRun(float error, double limit = 1500.0, bool cleanFirstNight = false) {
         GetEngine().Scenes().LoadScene("13_3");
+        if (cleanFirstNight) {
+            Step();  // the controller sets up the first night
+            GameManager::FindInstance()->SetAbnormal(nullptr);
+        }
         auto* player = ActiveScene().CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
         player->errorChance = error;
         std::optional<bool> result;
@@ -33,6 +38,7 @@ protected:
         StepUntil([&] { return result.has_value(); }, limit, 0.1);
         return result;
     }
+    testing_support::GameStateGuard m_GameState;
     std::unique_ptr<engine::AudioSystem> m_Audio;
 };
 
@@ -53,9 +59,13 @@ TEST_F(AutoplayTest, FlawlessPlayWinsFourteenNightsInEachModeAndStoresItsBestTim
 }
 
 TEST_F(AutoplayTest, AlwaysWrongPlayFailsTheRun) {
-    const auto won = PlayRun(1.0f);
+    // The first night clean: deciding it wrongly is a mark on someone ordinary, which the guards
+    // absorb; the run fails later, on a pass over an anomaly or the fourth wrong mark.
+    const auto won = PlayRun(1.0f, 1500.0, true);
     ASSERT_TRUE(won.has_value());
     EXPECT_FALSE(*won);
     EXPECT_EQ(engine::Prefs::GetInt("NormalBest", -1), -1);
     EXPECT_TRUE(m_Log.Contains("Autoplay: run failed"));
+    EXPECT_TRUE(m_Log.Contains("wrong mark absorbed")) << "marking an ordinary evacuee is a wrong mark";
+    EXPECT_FALSE(m_Log.Contains("anomaly found"));
 }

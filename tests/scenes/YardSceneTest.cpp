@@ -11,6 +11,13 @@
 #include "game/GameManager.h"
 #include "scenes/GameScenes.h"
 #include "tests/support/SceneTest.h"
+#include "engine/core/Random.h"
+#include "player/AutoPlayer.h"
+
+#include <bit>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -98,4 +105,99 @@ TEST_F(YardSceneTest, APassFiresTheFlareWhichBurstsAfterThreeSecondsOfFlightAndG
     EXPECT_NE(flareObject->Find("FlareBurst"), nullptr);
     Simulate(5.5);
     EXPECT_FALSE(ref) << "the burst leaves with the flare 5 s later";
+}
+
+namespace {
+
+/// FNV-1a over the bits of what a run leaves behind.
+class StateHash {
+public:
+    void Add(std::uint32_t word) {
+        for (int i = 0; i < 4; ++i) {
+            m_Value ^= (word >> (8 * i)) & 0xffu;
+            m_Value *= 1099511628211ull;
+        }
+    }
+    void Add(float v) { Add(std::bit_cast<std::uint32_t>(v)); }
+    void Add(int v) { Add(static_cast<std::uint32_t>(v)); }
+    void Add(bool v) { Add(static_cast<std::uint32_t>(v)); }
+    void Add(const glm::vec3& v) {
+        Add(v.x);
+        Add(v.y);
+        Add(v.z);
+    }
+    void Add(const glm::quat& q) {
+        Add(q.x);
+        Add(q.y);
+        Add(q.z);
+        Add(q.w);
+    }
+    /// An object and everything under it: whether it is shown, and where each part stands.
+    void AddTree(engine::Object& root) {
+        std::vector<engine::Object*> parts;
+        root.GetSelfAndDescendants(parts);
+        for (engine::Object* o : parts) {
+            Add(o->ActiveSelf());
+            Add(o->GetTransform().LocalPosition());
+            Add(o->GetTransform().LocalRotation());
+        }
+    }
+    std::uint64_t Value() const { return m_Value; }
+
+private:
+    std::uint64_t m_Value = 14695981039346656037ull;
+};
+
+/// The real game scene, headless, not yet loaded: each test loads it as often as it needs.
+class YardReplayTest : public testing_support::SceneTest {
+protected:
+    void BeforeSceneLoad() override {
+        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
+        RegisterGameScenes(GetEngine().Scenes());
+    }
+    void TearDown() override {
+        GetEngine().Scenes().UnloadAll();
+        m_Audio.reset();
+        SceneTest::TearDown();
+    }
+    std::unique_ptr<engine::AudioSystem> m_Audio;
+};
+
+}  // namespace
+
+/// The whole game, replayed: the yard autoplayed for a minute and a half of play with a fixed seed,
+/// hashed over the controller's counters, every person's pose and the random state. A change
+/// that alters the run changes the pinned value, and must say so.
+TEST_F(YardReplayTest, AReplayWithTheSameSeedIsTheSameRunEveryTimeAndPinned) {
+    constexpr std::uint64_t kSeed = 20261225;
+    constexpr int kFrames = 90 * 60;
+    const auto play = [&] {
+        engine::Random::InitState(kSeed);
+        GetEngine().Scenes().LoadScene("13_3");
+        auto* lookout = ActiveScene().CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
+        lookout->errorChance = 0.0f;
+        for (int i = 0; i < kFrames; ++i) Step();
+        GameManager* manager = GameManager::FindInstance();
+        StateHash hash;
+        hash.Add(manager->EvacNight());
+        hash.Add(manager->FindAbnormal());
+        hash.Add(manager->GuardDamage());
+        hash.Add(manager->GameTime());
+        hash.Add(manager->IsPause);
+        for (int k : manager->appearAbnormal) hash.Add(k);
+        for (const auto& o : manager->observers) hash.AddTree(o->GetObject());
+        for (const auto& o : manager->abnormalObservers)
+            if (o) hash.AddTree(o->GetObject());
+        for (const auto& g : manager->guards) hash.AddTree(g->GetObject());
+        hash.AddTree(manager->player->GetObject());
+        const engine::Random::State random = engine::Random::GetState();
+        for (std::uint32_t w : random.words) hash.Add(w);
+        return std::pair{hash.Value(), manager->EvacNight()};
+    };
+    const auto [first, nights] = play();
+    const auto [second, nightsAgain] = play();
+    EXPECT_GT(nights, 0) << "the replay plays nights";
+    EXPECT_EQ(nightsAgain, nights);
+    EXPECT_EQ(second, first) << "the second yard of the process plays differently from the first";
+    EXPECT_EQ(first, 14703019977656713155ull) << "pinned: a change that alters the run must say so and update this";
 }
