@@ -5,25 +5,15 @@
 #include "game/GameManager.h"
 #include "player/AutoPlayer.h"
 #include "scenes/GameScenes.h"
-#include "tests/support/GameStateGuard.h"
-#include "tests/support/SceneTest.h"
+#include "tests/scenes/GameScenesTest.h"
 
 #include <optional>
 
 namespace {
 
 /// Whole runs of the real yard, played through the named controls by the scripted lookout.
-class AutoplayTest : public testing_support::SceneTest {
+class AutoplayTest : public testing_support::GameScenesTest {
 protected:
-    void BeforeSceneLoad() override {
-        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
-        RegisterGameScenes(GetEngine().Scenes());
-    }
-    void TearDown() override {
-        GetEngine().Scenes().UnloadAll();
-        m_Audio.reset();
-        SceneTest::TearDown();
-    }
     /// Plays one run; the result, or nothing if it did not end within `limit` real seconds.
     std::optional<bool> PlayRun(float error, double limit = 1500.0, bool cleanFirstNight = false) {
         GetEngine().Scenes().LoadScene("13_3");
@@ -38,8 +28,6 @@ protected:
         StepUntil([&] { return result.has_value(); }, limit, 0.1);
         return result;
     }
-    testing_support::GameStateGuard m_GameState;
-    std::unique_ptr<engine::AudioSystem> m_Audio;
 };
 
 }  // namespace

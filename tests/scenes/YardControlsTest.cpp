@@ -60,6 +60,16 @@ protected:
         return false;
     }
 
+    /// Plays the last night of a run: a pass on a clean night, the walk sped up; the run is won
+    /// when this returns.
+    void WinWithTheSpeedUpOn() {
+        m_Manager->SetEvacNight(GameManager::kNightsToWin - 1);
+        MakeNightClean();
+        Tap(controls::kPass);
+        Simulate(0.5);
+        Tap(controls::kSpeedUp);
+        ASSERT_TRUE(WaitForArrivals());
+    }
     void ZoomIn() {
         Tap(controls::kZoom);
         Simulate(0.6);
@@ -177,12 +187,7 @@ TEST_F(YardControlsTest, NoMarkBehindTheBatteryOffer) {
 }
 
 TEST_F(YardControlsTest, APassBehindTheWinPanelPlaysNoFifteenthNightAndSendsNoSecondCode) {
-    m_Manager->SetEvacNight(GameManager::kNightsToWin - 1);
-    MakeNightClean();
-    Tap(controls::kPass);
-    Simulate(0.5);
-    Tap(controls::kSpeedUp);
-    ASSERT_TRUE(WaitForArrivals());
+    WinWithTheSpeedUpOn();
     ASSERT_EQ(m_Manager->EvacNight(), GameManager::kNightsToWin);
     ASSERT_TRUE(m_Manager->IsPause) << "won";
     ASSERT_EQ(m_Log.Count("Call Android : 7"), 1);
@@ -202,12 +207,7 @@ TEST_F(YardControlsTest, APassBehindTheWinPanelPlaysNoFifteenthNightAndSendsNoSe
 TEST_F(YardControlsTest, ARestartFromTheWinPanelPlaysAtNormalSpeed) {
     // Sped up, the win panel's intro (game time) ends before the next night (real time) would
     // switch the speed-up off, so its restart is pressed with the speed-up still on.
-    m_Manager->SetEvacNight(GameManager::kNightsToWin - 1);
-    MakeNightClean();
-    Tap(controls::kPass);
-    Simulate(0.5);
-    Tap(controls::kSpeedUp);
-    ASSERT_TRUE(WaitForArrivals());
+    WinWithTheSpeedUpOn();
     WinPanel* win = UIManager::Instance()->WinPanel.Get();
     ASSERT_TRUE(StepUntil([&] { return win->TakesTouches(); }, 2.5));
     ASSERT_TRUE(m_Player->IsSpeedUp());

@@ -3,6 +3,7 @@
 #include "game/GameManager.h"
 #include "player/Player.h"
 #include "tests/scenes/YardUiFixture.h"
+#include "tests/support/SdlEvents.h"
 #include "ui/GetBatteryPanel.h"
 #include "ui/UIManager.h"
 
@@ -13,42 +14,20 @@
 
 namespace {
 
+using testing_support::Key;
+
 SDL_Event MouseButton(bool down, Uint8 button, glm::vec2 at) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = button;
-    e.button.x = static_cast<int>(at.x);
-    e.button.y = static_cast<int>(at.y);
-    return e;
+    return testing_support::MouseButton(down, button, static_cast<int>(at.x), static_cast<int>(at.y));
 }
 
 SDL_Event MouseMotion(glm::vec2 at, int dx, int dy) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = static_cast<int>(at.x);
-    e.motion.y = static_cast<int>(at.y);
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    return e;
+    return testing_support::MouseMotion(static_cast<int>(at.x), static_cast<int>(at.y), dx, dy);
 }
 
-SDL_Event Key(bool down, SDL_Scancode code) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    return e;
-}
-
+/// A finger at `at` moved by `by`, in pixels of the 1280 x 720 frame.
 SDL_Event Finger(Uint32 type, SDL_FingerID id, glm::vec2 at, glm::vec2 by = glm::vec2(0.0f)) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = at.x / 1280.0f;
-    e.tfinger.y = at.y / 720.0f;
-    e.tfinger.dx = by.x / 1280.0f;
-    e.tfinger.dy = by.y / 720.0f;
-    return e;
+    constexpr glm::vec2 kFrame{1280.0f, 720.0f};
+    return testing_support::Finger(type, id, at.x / kFrame.x, at.y / kFrame.y, by.x / kFrame.x, by.y / kFrame.y);
 }
 
 /// The real yard driven through the real device layer: SDL events into SdlInputDevices, which

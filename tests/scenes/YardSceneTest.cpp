@@ -10,7 +10,7 @@
 #include "game/Abnormal.h"
 #include "game/GameManager.h"
 #include "scenes/GameScenes.h"
-#include "tests/support/SceneTest.h"
+#include "tests/scenes/GameScenesTest.h"
 #include "engine/core/Random.h"
 #include "player/AutoPlayer.h"
 
@@ -22,23 +22,14 @@
 namespace {
 
 /// The real game scene, headless.
-class YardSceneTest : public testing_support::SceneTest {
+class YardSceneTest : public testing_support::GameScenesTest {
 protected:
-    void BeforeSceneLoad() override {
-        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
-        RegisterGameScenes(GetEngine().Scenes());
-    }
     void SetUp() override {
-        SceneTest::SetUp();
+        GameScenesTest::SetUp();
         GetEngine().Scenes().LoadScene("13_3");
         Step();
         m_Manager = GameManager::FindInstance();
         ASSERT_NE(m_Manager, nullptr);
-    }
-    void TearDown() override {
-        GetEngine().Scenes().UnloadAll();
-        m_Audio.reset();
-        SceneTest::TearDown();
     }
     int InYard() const {
         int n = 0;
@@ -46,7 +37,6 @@ protected:
             if (o && o->GetObject().ActiveInHierarchy()) ++n;
         return n;
     }
-    std::unique_ptr<engine::AudioSystem> m_Audio;
     GameManager* m_Manager = nullptr;
 };
 
@@ -149,19 +139,7 @@ private:
 };
 
 /// The real game scene, headless, not yet loaded: each test loads it as often as it needs.
-class YardReplayTest : public testing_support::SceneTest {
-protected:
-    void BeforeSceneLoad() override {
-        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
-        RegisterGameScenes(GetEngine().Scenes());
-    }
-    void TearDown() override {
-        GetEngine().Scenes().UnloadAll();
-        m_Audio.reset();
-        SceneTest::TearDown();
-    }
-    std::unique_ptr<engine::AudioSystem> m_Audio;
-};
+class YardReplayTest : public testing_support::GameScenesTest {};
 
 }  // namespace
 

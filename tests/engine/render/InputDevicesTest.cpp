@@ -4,6 +4,7 @@
 #include "engine/input/SdlInputDevices.h"
 #include "engine/prefs/Prefs.h"
 #include "tests/support/SceneTest.h"
+#include "tests/support/SdlEvents.h"
 
 #include <SDL2/SDL.h>
 
@@ -14,67 +15,6 @@ using engine::InputBinding;
 using engine::InputBindings;
 using engine::PointerEvent;
 using Target = engine::PointerInput::Target;
-
-SDL_Event Key(bool down, SDL_Scancode code, bool repeat = false) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    e.key.repeat = repeat ? 1 : 0;
-    return e;
-}
-
-SDL_Event MouseButton(bool down, Uint8 button, int x = 100, int y = 50) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
-SDL_Event MouseMotion(int x, int y, int dx, int dy) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    return e;
-}
-
-SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y, float dx = 0, float dy = 0) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    e.tfinger.dx = dx;
-    e.tfinger.dy = dy;
-    return e;
-}
-
-SDL_Event PadButton(bool down, SDL_GameControllerButton button) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.button = static_cast<Uint8>(button);
-    return e;
-}
-
-SDL_Event PadAxis(SDL_GameControllerAxis axis, float value) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.axis = static_cast<Uint8>(axis);
-    e.caxis.value = static_cast<Sint16>(value * 32767.0f);
-    return e;
-}
-
-SDL_Event Window(Uint8 what) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = what;
-    return e;
-}
 
 class InputDevicesTest : public SceneTest {
 protected:
