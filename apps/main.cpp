@@ -2,6 +2,7 @@
 #include "effects/GameRendererData.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FilePaths.h"
 #include "engine/core/Log.h"
 #include "engine/i18n/Localization.h"
 #include "engine/input/PointerEvents.h"
@@ -17,7 +18,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <type_traits>
 #include <memory>
 #include <random>
 #include <string>
@@ -55,24 +60,55 @@ struct Settings {
     float autoplayError = 0.0f;
 };
 
+/// A flag's number, read whole and exactly: no sign where none may be, no NaN or infinity, nothing
+/// beyond the type's range and none left over ("12abc"); then within [min, max].
+template <typename T>
+bool ReadNumber(const std::string& text, T min, T max, T& out) {
+    T value{};
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if constexpr (std::is_unsigned_v<T>) {
+        if (!text.empty() && text[0] == '-') return false;
+    }
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc{} || stop != end || text.empty()) return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) return false;
+    }
+    if (value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
+/// The numeric flags as the user typed them, read by ReadNumber once CLI11 has split them.
+struct NumberFlags {
+    std::string frames, dt, seed, width, height, autoplayError;
+};
+
+/// "night-checkpoint: <what> (see --help)" on one line; the exit status of a bad command line.
+int BadFlag(const std::string& what) {
+    std::fprintf(stderr, "night-checkpoint: %s (see --help)\n", what.c_str());
+    return 2;
+}
+
 int Run(int argc, char** argv) {
     Settings settings;
+    NumberFlags numbers;
     CLI::App app{"Night Checkpoint: watch the yard, find what does not belong."};
     app.add_option("--scene", settings.scene, "Scene to start in (default: the first scene of the build)");
     app.add_option("--mode", settings.mode, "Game mode of the run until the menu exists: normal or hard")
         ->check(CLI::IsMember({"normal", "hard"}));
     app.add_flag("--autoplay", settings.autoplay, "A scripted lookout plays the run through the controls, then the game quits");
-    app.add_option("--autoplay-error", settings.autoplayError, "Chance of a wrong decision each night, 0 to 1")->check(CLI::Range(0.0f, 1.0f));
+    app.add_option("--autoplay-error", numbers.autoplayError, "Chance of a wrong decision each night, 0 to 1");
     auto* headless = app.add_flag("--headless", settings.headless, "No window, no GL and no audio device");
-    app.add_option("--frames", settings.frames, "Quit after this many frames");
-    app.add_option("--dt", settings.dt, "Fixed frame delta in seconds (default: real time with a window, 1/60 headless)")
-        ->check(CLI::Range(0.0001, 1.0));
-    app.add_option("--seed", settings.seed, "Seed of the random source (default: a new one each launch, logged)");
+    app.add_option("--frames", numbers.frames, "Quit after this many frames");
+    app.add_option("--dt", numbers.dt, "Fixed frame delta in seconds, 0.0001 to 1 (default: real time with a window, 1/60 headless)");
+    app.add_option("--seed", numbers.seed, "Seed of the random source, 0 to 2^64-1 (default: a new one each launch, logged)");
     auto* fullscreen = app.add_flag("--fullscreen", settings.fullscreen, "Start fullscreen (F11 or Alt+Enter toggles)");
     auto* windowed = app.add_flag("--windowed", settings.windowed, "Start in a window (the default)");
     fullscreen->excludes(windowed);
-    app.add_option("--width", settings.width, "Window width in pixels (default 1280)")->check(CLI::Range(64, 16384));
-    app.add_option("--height", settings.height, "Window height in pixels (default 720)")->check(CLI::Range(64, 16384));
+    app.add_option("--width", numbers.width, "Window width in pixels, 64 to 16384 (default 1280)");
+    app.add_option("--height", numbers.height, "Window height in pixels, 64 to 16384 (default 720)");
     auto* screenshot = app.add_option("--screenshot", settings.screenshot, "Write the last frame to this PNG file at exit");
     screenshot->excludes(headless);
     try {
@@ -80,16 +116,28 @@ int Run(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "night-checkpoint: %s (see --help)\n", e.what());
-        return 2;
+        return BadFlag(e.what());
     }
-    if (app.count("--frames") && settings.frames < 0) {
-        std::fprintf(stderr, "night-checkpoint: --frames must be 0 or more (see --help)\n");
-        return 2;
-    }
-    if (app.count("--screenshot") && settings.screenshot.empty()) {
-        std::fprintf(stderr, "night-checkpoint: --screenshot needs a file name (see --help)\n");
-        return 2;
+    const auto given = [&app](const char* flag) { return app.count(flag) > 0; };
+    if (given("--frames") && !ReadNumber<long>(numbers.frames, 0, std::numeric_limits<long>::max(), settings.frames))
+        return BadFlag("--frames takes a whole number of frames, 0 or more, not '" + numbers.frames + "'");
+    if (given("--dt") && !ReadNumber(numbers.dt, 0.0001, 1.0, settings.dt))
+        return BadFlag("--dt takes seconds from 0.0001 to 1, not '" + numbers.dt + "'");
+    if (given("--seed") && !ReadNumber<std::uint64_t>(numbers.seed, 0, std::numeric_limits<std::uint64_t>::max(), settings.seed))
+        return BadFlag("--seed takes a whole number from 0 to 18446744073709551615, not '" + numbers.seed + "'");
+    if (given("--width") && !ReadNumber(numbers.width, 64, 16384, settings.width))
+        return BadFlag("--width takes pixels from 64 to 16384, not '" + numbers.width + "'");
+    if (given("--height") && !ReadNumber(numbers.height, 64, 16384, settings.height))
+        return BadFlag("--height takes pixels from 64 to 16384, not '" + numbers.height + "'");
+    if (given("--autoplay-error") && !ReadNumber(numbers.autoplayError, 0.0f, 1.0f, settings.autoplayError))
+        return BadFlag("--autoplay-error takes a chance from 0 to 1, not '" + numbers.autoplayError + "'");
+    if (given("--scene") && settings.scene.empty()) return BadFlag("--scene needs a scene name");
+    if (given("--screenshot") && settings.screenshot.empty()) return BadFlag("--screenshot needs a file name");
+    if (std::string why; !settings.screenshot.empty() && !engine::MayReplaceFile(settings.screenshot, why)) {
+        // Not a bad command line but a file that must not be touched: the run would end without its picture.
+        std::fprintf(stderr, "night-checkpoint: --screenshot %s: %s; a screenshot replaces only a regular file\n",
+                     settings.screenshot.c_str(), why.c_str());
+        return 1;
     }
     const bool fixedDelta = settings.headless || app.count("--dt") > 0;
     // Every launch a different run unless a seed is asked for; the log names it, so any run can
@@ -97,7 +145,20 @@ int Run(int argc, char** argv) {
     if (app.count("--seed") == 0) settings.seed = EntropySeed();
 
     engine::Engine engine(engine::EngineOptions{.seed = settings.seed});
+    engine::Localization::LoadPhrases(PhraseTableJson());
+    RegisterGameScenes(engine.Scenes());
+    // Before anything opens or prints: a wrong scene is one line, as every other bad flag.
+    if (settings.scene.empty()) settings.scene = *engine.Scenes().NameAt(0);
+    if (!engine.Scenes().IsRegistered(settings.scene)) return BadFlag("no scene named '" + settings.scene + "'");
+
     engine::Platform platform(engine, {});
+    if (platform.GetPrefs().GetAccess() == engine::PrefsStore::Access::InUse) {
+        // Two copies writing one file would leave whichever saved last, a worse best time over a
+        // better one: the second one does not run.
+        std::fprintf(stderr, "night-checkpoint: another copy of the game is running with the settings in %s; close it first\n",
+                     platform.GetPrefs().File().c_str());
+        return 1;
+    }
     engine::PointerInput pointer;
     engine::PointerInput::SetCurrent(&pointer);
     engine::SurfaceOptions video;
@@ -126,14 +187,6 @@ int Run(int argc, char** argv) {
     // Sound: the default device (a silent one without a sound card), or none at all headless.
     engine::AudioSystem audio(engine, settings.headless ? engine::AudioBackend::None : engine::AudioBackend::Device);
 
-    engine::Localization::LoadPhrases(PhraseTableJson());
-    RegisterGameScenes(engine.Scenes());
-
-    if (settings.scene.empty()) settings.scene = *engine.Scenes().NameAt(0);
-    if (!engine.Scenes().IsRegistered(settings.scene)) {
-        std::fprintf(stderr, "night-checkpoint: no scene named '%s'\n", settings.scene.c_str());
-        return 2;
-    }
     engine::Log::Info("Starting scene '{}' (seed {})", settings.scene, settings.seed);
     GameData::GameMode = settings.mode == "hard" ? GameMode::HardCorde : GameMode::Normal;
     engine.Scenes().LoadScene(settings.scene);

@@ -4,6 +4,9 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefsStore.h"
 
+#include <signal.h>
+
+#include <array>
 #include <filesystem>
 
 namespace engine {
@@ -15,6 +18,10 @@ enum class PlatformKind { Desktop, Android };
 /// What the engine needs of the machine it runs on: where data lives, the input state the
 /// devices feed, and the preference store. Installs itself into the engine as a system: input
 /// advances at the start of each frame and preferences are written at its end.
+///
+/// SIGINT and SIGTERM ask the engine to quit at the start of the next frame, so the game ends
+/// as if its window were closed and saves what it has (a second one ends it at once). The
+/// handlers are the platform's for its lifetime.
 class Platform final : public EngineSystem {
 public:
     struct Options {
@@ -46,6 +53,8 @@ public:
 
 private:
     Engine& m_Engine;
+    /// The SIGINT and SIGTERM handlers there were before this platform's, put back when it goes.
+    std::array<struct sigaction, 2> m_PreviousHandlers{};
     Input m_Input;
     PrefsStore m_Prefs;
 };

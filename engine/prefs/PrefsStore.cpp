@@ -1,5 +1,6 @@
 #include "engine/prefs/PrefsStore.h"
 
+#include "engine/core/FilePaths.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 
@@ -7,17 +8,20 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -27,13 +31,19 @@ namespace {
 
 static_assert(sizeof(int) == sizeof(std::int32_t), "preferences store ints as 32 bits");
 
-using Json = nlohmann::ordered_json;
+// Objects keyed in a sorted map: inserting and finding stay logarithmic, so a file of many keys
+// loads and saves in about linear time (an insertion-ordered object searches linearly).
+using Json = nlohmann::json;
 
 constexpr std::string_view kFloatSection = "float";
 constexpr std::string_view kIntSection = "int";
 constexpr std::string_view kStringSection = "string";
 constexpr std::string_view kTempInfix = ".tmp-";
 constexpr std::string_view kCorruptInfix = ".corrupt-";
+constexpr std::string_view kLockSuffix = ".lock";
+/// The log names at most this many dropped entries, then counts the rest.
+constexpr std::size_t kMaxNamedProblems = 8;
+
 /// Beyond this many kept copies a corrupt file is dropped instead; someone would have noticed.
 constexpr int kMaxCorruptCopies = 100;
 /// Our own files nest three levels; the bound keeps deep documents from exhausting the stack
@@ -49,17 +59,27 @@ bool Identical(const std::string& a, const std::string& b) { return a == b; }
 enum class ReadResult { Read, Missing, Failed };
 
 /// Reads at most `limit + 1` bytes so an oversized file is recognised without reading all of it.
+/// Only a regular file is opened, without blocking: a FIFO or a device at the path is never read
+/// (opening a FIFO would wait for a writer for ever).
 ReadResult ReadBounded(const std::filesystem::path& file, std::size_t limit, std::string& text, std::string& error) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
         // ENOTDIR: a part of the path is a plain file, so there is no such file either; the first
         // save reports the real problem.
         if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
         error = ErrnoText(errno);
         return ReadResult::Failed;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
+        error = "it is not a regular file";
+        return ReadResult::Failed;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = ErrnoText(errno);
+        return ReadResult::Failed;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {  // swapped since the check above
         error = "it is not a regular file";
         ::close(fd);
         return ReadResult::Failed;
@@ -107,14 +127,16 @@ double ReadableDouble(float value) {
     return readable;
 }
 
-/// The typed sections of a parsed document, checked before anything is taken into the store.
+/// The typed sections of a parsed document, checked entry by entry before they are taken in.
 struct ParsedFile {
     std::map<std::string, std::variant<float, std::int32_t, std::string>, std::less<>> values;
     Json unknown = Json::object();
+    /// What was dropped, one line each.
+    std::vector<std::string> problems;
 };
 
-/// Returns an empty string on success, else what is wrong with the document.
-std::string ReadDocument(const Json& doc, ParsedFile& out) {
+/// Whether the document is ours at all; an empty string if it is, else what is wrong with it.
+std::string CheckFormat(const Json& doc) {
     if (!doc.is_object()) return "not a JSON object";
     const auto format = doc.find("format");
     if (format == doc.end() || !format->is_string() || format->get_ref<const std::string&>() != PrefsStore::kFormatName)
@@ -122,8 +144,18 @@ std::string ReadDocument(const Json& doc, ParsedFile& out) {
     const auto version = doc.find("version");
     if (version == doc.end() || !version->is_number_integer() || version->get<std::int64_t>() != PrefsStore::kFormatVersion)
         return fmt::format("no \"version\": {}", PrefsStore::kFormatVersion);
+    return {};
+}
 
-    for (const auto& [name, section] : doc.items()) {
+/// Takes every good entry of an accepted document; a bad one is named in `out.problems` and left
+/// out. `sectionOrder` is the order the top-level members stood in the file: of a key in two
+/// sections, the first one the file shows is kept.
+void ReadDocument(const Json& doc, const std::vector<std::string>& sectionOrder, ParsedFile& out) {
+    std::map<std::string, std::string, std::less<>> sectionOf;
+    for (const std::string& name : sectionOrder) {
+        const auto it = doc.find(name);
+        if (it == doc.end()) continue;
+        const Json& section = *it;
         const bool isFloat = name == kFloatSection;
         const bool isInt = name == kIntSection;
         const bool isString = name == kStringSection;
@@ -131,12 +163,21 @@ std::string ReadDocument(const Json& doc, ParsedFile& out) {
             if (name != "format" && name != "version") out.unknown[name] = section;
             continue;
         }
-        if (!section.is_object()) return fmt::format("section \"{}\" is not an object", name);
+        if (!section.is_object()) {
+            out.problems.push_back(fmt::format("section \"{}\" is not an object", name));
+            continue;
+        }
         for (const auto& [key, value] : section.items()) {
+            if (const auto seen = sectionOf.find(key); seen != sectionOf.end()) {
+                out.problems.push_back(fmt::format("\"{}\".\"{}\" is also in \"{}\", which comes first and is kept", name, key, seen->second));
+                continue;
+            }
             if (isFloat) {
                 const double number = value.is_number() ? value.get<double>() : std::nan("");
-                if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
-                    return fmt::format("\"float\".\"{}\" is not a finite float", key);
+                if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
+                    out.problems.push_back(fmt::format("\"float\".\"{}\" is not a finite float", key));
+                    continue;
+                }
                 out.values[key] = static_cast<float>(number);
             } else if (isInt) {
                 constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
@@ -144,96 +185,205 @@ std::string ReadDocument(const Json& doc, ParsedFile& out) {
                 bool fits = false;
                 if (value.is_number_unsigned()) fits = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(kMax);
                 else if (value.is_number_integer()) fits = value.get<std::int64_t>() >= kMin && value.get<std::int64_t>() <= kMax;
-                if (!fits) return fmt::format("\"int\".\"{}\" is not a 32-bit integer", key);
+                if (!fits) {
+                    out.problems.push_back(fmt::format("\"int\".\"{}\" is not a 32-bit integer", key));
+                    continue;
+                }
                 out.values[key] = static_cast<std::int32_t>(value.get<std::int64_t>());
             } else {
-                if (!value.is_string()) return fmt::format("\"string\".\"{}\" is not a string", key);
+                if (!value.is_string()) {
+                    out.problems.push_back(fmt::format("\"string\".\"{}\" is not a string", key));
+                    continue;
+                }
                 out.values[key] = value.get<std::string>();
             }
+            sectionOf.emplace(key, name);
         }
     }
-    return {};
+}
+
+/// `lines` as one line of the log: the first few, then how many more.
+std::string ListOf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < kMaxNamedProblems; ++i) text += (i ? "; " : "") + lines[i];
+    if (lines.size() > kMaxNamedProblems) text += fmt::format("; and {} more", lines.size() - kMaxNamedProblems);
+    return text;
+}
+
+/// `text` with every line after the first indented by `by` spaces: a nested dump put in place.
+std::string Indented(const std::string& text, int by) {
+    if (by <= 0) return text;
+    const std::string pad(static_cast<std::size_t>(by), ' ');
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        out += c;
+        if (c == '\n') out += pad;
+    }
+    return out;
 }
 
 }  // namespace
 
 PrefsStore::PrefsStore(std::filesystem::path file)
-    : m_File(std::move(file)), m_UnknownSections(std::make_unique<Json>(Json::object())) {
-    RemoveInterruptedWrites();
+    : m_File(std::move(file)), m_Target(FollowLinks(m_File)), m_UnknownSections(std::make_unique<Json>(Json::object())) {
+    Lock();
+    // Another process's write may be under way: its temporary file is not a leftover.
+    if (m_Access != Access::InUse) RemoveInterruptedWrites();
     Load();
 }
 
 PrefsStore::~PrefsStore() {
-    Save();
+    Flush();
     Prefs::Uninstall(this);
+    if (m_LockFd >= 0) ::close(m_LockFd);
+}
+
+void PrefsStore::Lock() {
+    std::filesystem::path folder = m_Target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string lockName = m_Target.string() + std::string(kLockSuffix);
+    m_LockFd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_LockFd < 0) {
+        // Without a lock file (a read-only folder) the store cannot save there anyway; the first
+        // save says so.
+        return;
+    }
+    if (::flock(m_LockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(m_LockFd);
+        m_LockFd = -1;
+        if (error == EWOULDBLOCK) {
+            m_Access = Access::InUse;
+            Log::Warning("Prefs: {} is in use by another copy of the game; this one will not save it", m_File.string());
+        }
+    }
 }
 
 void PrefsStore::Load() {
     std::string text;
     std::string error;
-    switch (ReadBounded(m_File, kMaxFileBytes, text, error)) {
+    switch (ReadBounded(m_Target, kMaxReadBytes, text, error)) {
         case ReadResult::Missing:
             return;
         case ReadResult::Failed:
-            Log::Warning("Prefs: cannot read {}: {}; starting with empty preferences", m_File.string(), error);
+            // Whatever it holds is still there: never write over it.
+            if (m_Access == Access::Writable) m_Access = Access::Unreadable;
+            Log::Warning("Prefs: cannot read {}: {}; starting with empty preferences, and not saving them this run so "
+                         "the file is not overwritten",
+                         m_File.string(), error);
             return;
         case ReadResult::Read:
             break;
     }
-    if (text.size() > kMaxFileBytes) {
-        KeepCorruptFileAside(fmt::format("larger than {} bytes", kMaxFileBytes));
+    if (text.size() > kMaxReadBytes) {
+        KeepCorruptFileAside(fmt::format("larger than {} bytes", kMaxReadBytes), true);
         return;
     }
 
+    // One pass that bounds the nesting, remembers the order of the top-level members, and keeps
+    // the first of two members of one object with the same key (the second is dropped and named).
     bool tooDeep = false;
-    const Json::parser_callback_t depthGuard = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+    std::vector<std::string> sectionOrder;
+    std::vector<std::string> duplicates;
+    // Per open object, the keys seen in it and the key it stands under in its parent.
+    std::vector<std::set<std::string, std::less<>>> seenKeys;
+    std::vector<std::string> keyPath;
+    const Json::parser_callback_t guard = [&](int depth, Json::parse_event_t event, Json& parsed) {
         if (depth > kMaxJsonDepth) tooDeep = true;
-        return !tooDeep;
+        if (tooDeep) return false;
+        switch (event) {
+            case Json::parse_event_t::object_start:
+                seenKeys.emplace_back();
+                break;
+            case Json::parse_event_t::object_end:
+                if (!seenKeys.empty()) seenKeys.pop_back();
+                keyPath.resize(seenKeys.size());
+                break;
+            case Json::parse_event_t::key: {
+                if (seenKeys.empty()) break;
+                const std::string& key = parsed.get_ref<const std::string&>();
+                keyPath.resize(seenKeys.size());
+                keyPath.back() = key;
+                if (!seenKeys.back().insert(key).second) {
+                    const std::string where = keyPath.size() >= 2 ? fmt::format("\"{}\".\"{}\"", keyPath[keyPath.size() - 2], key)
+                                                                  : fmt::format("\"{}\"", key);
+                    duplicates.push_back(fmt::format("{} appears twice; the first is kept", where));
+                    return false;  // the member that repeats the key is dropped
+                }
+                if (seenKeys.size() == 1) sectionOrder.push_back(key);
+                break;
+            }
+            default:
+                break;
+        }
+        return true;
     };
-    const Json doc = Json::parse(text, depthGuard, /*allow_exceptions=*/false);
+    const Json doc = Json::parse(text, guard, /*allow_exceptions=*/false);
     if (tooDeep) {
-        KeepCorruptFileAside(fmt::format("nested deeper than {} levels", kMaxJsonDepth));
+        KeepCorruptFileAside(fmt::format("nested deeper than {} levels", kMaxJsonDepth), true);
         return;
     }
     if (doc.is_discarded()) {
-        KeepCorruptFileAside(text.empty() ? "empty" : "not valid JSON: damaged or cut short");
+        KeepCorruptFileAside(text.empty() ? "empty" : "not valid JSON: damaged or cut short", true);
+        return;
+    }
+    if (std::string problem = CheckFormat(doc); !problem.empty()) {
+        KeepCorruptFileAside(problem, true);
         return;
     }
     ParsedFile parsed;
-    if (std::string problem = ReadDocument(doc, parsed); !problem.empty()) {
-        KeepCorruptFileAside(problem);
-        return;
-    }
+    parsed.problems = std::move(duplicates);
+    ReadDocument(doc, sectionOrder, parsed);
     m_Values = std::move(parsed.values);
     *m_UnknownSections = std::move(parsed.unknown);
+    // The same rule the writer keeps, so whatever loads can be saved again.
+    if (const std::size_t bytes = Serialize(-1).size(); bytes > kMaxFileBytes) {
+        m_Values.clear();
+        *m_UnknownSections = Json::object();
+        KeepCorruptFileAside(fmt::format("holds {} bytes, more than {}", bytes, kMaxFileBytes), true);
+        return;
+    }
+    if (!parsed.problems.empty()) KeepCorruptFileAside(ListOf(parsed.problems), false);
 }
 
-void PrefsStore::KeepCorruptFileAside(std::string_view problem) {
+void PrefsStore::KeepCorruptFileAside(std::string_view problem, bool dropEverything) {
     const std::string path = m_File.string();
+    const std::string what = dropEverything ? "started with empty preferences" : "kept the rest";
     std::error_code ec;
     for (int n = 1; n <= kMaxCorruptCopies; ++n) {
-        const std::filesystem::path aside = path + std::string(kCorruptInfix) + std::to_string(n);
+        const std::filesystem::path aside = m_Target.string() + std::string(kCorruptInfix) + std::to_string(n);
         ec.clear();
         // copy_options::none refuses an existing target: an earlier copy is never replaced.
-        if (std::filesystem::copy_file(m_File, aside, std::filesystem::copy_options::none, ec)) {
-            // Removing the original keeps the next start from reporting the same file again.
-            std::error_code removeError;
-            if (!std::filesystem::remove(m_File, removeError)) m_Dirty = true;
-            Log::Warning("Prefs: {} is unreadable ({}); kept it as {} and started with empty preferences", path,
-                         problem, aside.string());
+        if (std::filesystem::copy_file(m_Target, aside, std::filesystem::copy_options::none, ec)) {
+            if (dropEverything) {
+                // Removing the original keeps the next start from reporting the same file again.
+                std::error_code removeError;
+                if (!std::filesystem::remove(m_Target, removeError)) m_Dirty = true;
+            } else {
+                m_Dirty = true;  // the next save writes the good entries back without the bad ones
+            }
+            Log::Warning("Prefs: {}: {}; kept a copy as {} and {}", path, problem, aside.string(), what);
             return;
         }
         if (ec != std::errc::file_exists) break;
     }
     const std::string why = ec ? ec.message() : fmt::format("{} copies are kept already", kMaxCorruptCopies);
-    Log::Warning("Prefs: {} is unreadable ({}); could not keep a copy ({}); started with empty preferences", path,
-                 problem, why);
+    if (dropEverything) {
+        // No copy kept: leave the file as it is rather than overwrite the only one there is.
+        if (m_Access == Access::Writable) m_Access = Access::Unreadable;
+        Log::Warning("Prefs: {}: {}; could not keep a copy ({}); started with empty preferences and will not save "
+                     "them this run",
+                     path, problem, why);
+        return;
+    }
+    m_Dirty = true;
+    Log::Warning("Prefs: {}: {}; could not keep a copy ({}); {}", path, problem, why, what);
 }
 
-std::string PrefsStore::Serialize() const {
-    Json doc = Json::object();
-    doc["format"] = kFormatName;
-    doc["version"] = kFormatVersion;
+std::string PrefsStore::Serialize(int indent) const {
     Json floats = Json::object();
     Json ints = Json::object();
     Json strings = Json::object();
@@ -242,34 +392,69 @@ std::string PrefsStore::Serialize() const {
         else if (const std::int32_t* i = std::get_if<std::int32_t>(&value)) ints[key] = *i;
         else strings[key] = std::get<std::string>(value);
     }
-    doc[kFloatSection] = std::move(floats);
-    doc[kIntSection] = std::move(ints);
-    doc[kStringSection] = std::move(strings);
-    for (const auto& [name, section] : m_UnknownSections->items()) doc[name] = section;
-    // Invalid UTF-8 in a string value is written as U+FFFD rather than failing the whole save.
-    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    // The top level by hand, so it reads in the order a person expects: what the file is, then
+    // the game's sections, then the rest.
+    const bool pretty = indent >= 0;
+    const std::string newline = pretty ? "\n" : "";
+    const std::string pad = pretty ? std::string(static_cast<std::size_t>(indent), ' ') : "";
+    const std::string colon = pretty ? ": " : ":";
+    std::string text = "{" + newline;
+    bool first = true;
+    const auto member = [&](std::string_view name, const Json& value) {
+        if (!first) text += "," + newline;
+        first = false;
+        // Invalid UTF-8 in a string value is written as U+FFFD rather than failing the whole save.
+        text += pad + Json(name).dump() + colon + Indented(value.dump(indent, ' ', false, Json::error_handler_t::replace), indent);
+    };
+    member("format", kFormatName);
+    member("version", kFormatVersion);
+    member(kFloatSection, floats);
+    member(kIntSection, ints);
+    member(kStringSection, strings);
+    for (const auto& [name, section] : m_UnknownSections->items()) member(name, section);
+    text += newline + "}" + newline;
+    return text;
 }
 
-bool PrefsStore::Save() {
+double PrefsStore::Now() const {
+    if (m_Clock) return m_Clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool PrefsStore::Save() { return Write(false); }
+bool PrefsStore::Flush() { return Write(true); }
+
+bool PrefsStore::Write(bool force) {
     if (!m_Dirty) return true;
-    const std::string text = Serialize();
+    if (m_Access != Access::Writable) return false;  // said once, when the store found out
+    const double now = Now();
+    if (m_SaveFailing && !force && now < m_NextAttempt) return false;
+    ++m_WriteAttempts;
     std::string error;
-    if (text.size() > kMaxFileBytes) {
-        error = fmt::format("{} bytes would not be read back (limit {})", text.size(), kMaxFileBytes);
-    } else if (WriteAtomically(text, error)) {
-        if (m_SaveFailing) Log::Info("Prefs: saved {} again", m_File.string());
-        m_SaveFailing = false;
-        m_Dirty = false;
-        return true;
+    const std::string compact = Serialize(-1);
+    if (compact.size() > kMaxFileBytes) {
+        error = fmt::format("its contents take {} bytes, more than {}", compact.size(), kMaxFileBytes);
+    } else {
+        std::string text = Serialize(2);
+        if (text.size() > kMaxReadBytes) text = compact;
+        if (WriteAtomically(text, error)) {
+            if (m_SaveFailing) Log::Info("Prefs: saved {} again", m_File.string());
+            m_SaveFailing = false;
+            m_RetryDelay = kFirstRetrySeconds;
+            m_Dirty = false;
+            return true;
+        }
     }
-    if (!m_SaveFailing) Log::Error("Prefs: could not save {}: {}", m_File.string(), error);
+    if (!m_SaveFailing) Log::Error("Prefs: could not save {}: {}; trying again later", m_File.string(), error);
+    else m_RetryDelay = std::min(m_RetryDelay * 2.0, kLastRetrySeconds);
     m_SaveFailing = true;
+    m_NextAttempt = now + m_RetryDelay;
     return false;
 }
 
 bool PrefsStore::WriteAtomically(const std::string& text, std::string& error) {
     const WriteFault fault = std::exchange(m_WriteFault, WriteFault::None);
-    std::filesystem::path folder = m_File.parent_path();
+    std::filesystem::path folder = m_Target.parent_path();
     if (folder.empty()) folder = ".";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -278,7 +463,7 @@ bool PrefsStore::WriteAtomically(const std::string& text, std::string& error) {
         return false;
     }
 
-    std::string tempName = m_File.string() + std::string(kTempInfix) + "XXXXXX";
+    std::string tempName = m_Target.string() + std::string(kTempInfix) + "XXXXXX";
     const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (fd < 0) {
         error = fmt::format("cannot create a temporary file beside it: {}", ErrnoText(errno));
@@ -302,7 +487,13 @@ bool PrefsStore::WriteAtomically(const std::string& text, std::string& error) {
         error = fmt::format("write interrupted before renaming {} (injected fault)", tempName);
         return false;
     }
-    if (::rename(tempName.c_str(), m_File.c_str()) != 0) return fail("cannot rename");
+    // Only a file is replaced: something else put at the path since (a FIFO, a folder) stays.
+    if (struct stat info {}; ::lstat(m_Target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        error = fmt::format("{} is no longer a regular file; it is left as it is", m_Target.string());
+        ::unlink(tempName.c_str());
+        return false;
+    }
+    if (::rename(tempName.c_str(), m_Target.c_str()) != 0) return fail("cannot rename");
 
     // Makes the rename itself durable; the data is already safe, so a failure here is not reported.
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -314,9 +505,9 @@ bool PrefsStore::WriteAtomically(const std::string& text, std::string& error) {
 }
 
 void PrefsStore::RemoveInterruptedWrites() const {
-    std::filesystem::path folder = m_File.parent_path();
+    std::filesystem::path folder = m_Target.parent_path();
     if (folder.empty()) folder = ".";
-    const std::string prefix = m_File.filename().string() + std::string(kTempInfix);
+    const std::string prefix = m_Target.filename().string() + std::string(kTempInfix);
     constexpr std::size_t kRandomSuffix = 6;  // mkostemp's XXXXXX
     std::error_code ec;
     std::vector<std::filesystem::path> leftovers;

@@ -1,5 +1,6 @@
 #include "engine/render/Screenshot.h"
 
+#include "engine/core/FilePaths.h"
 #include "engine/platform/Platform.h"
 
 #include <stb_image_write.h>
@@ -15,21 +16,29 @@ bool Screenshot::WritePng(const std::filesystem::path& file, const std::vector<s
         error = "no image";
         return false;
     }
+    // Only a regular file is replaced (a device node or a FIFO at the path stays as it is), and
+    // a symlink is written through to its target.
+    std::string why;
+    if (!MayReplaceFile(file, why)) {
+        error = file.string() + " is not a regular file (" + why + "); a screenshot replaces only a regular file";
+        return false;
+    }
+    const std::filesystem::path target = FollowLinks(file);
     std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
     // A frame's alpha is whatever blending left there; a screenshot is opaque.
     std::vector<std::uint8_t> opaque = rgba;
     for (std::size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
-    std::filesystem::path partial = file;
+    std::filesystem::path partial = target;
     partial += ".partial";
     if (!stbi_write_png(partial.c_str(), size.x, size.y, 4, opaque.data(), size.x * 4)) {
         error = "cannot write " + partial.string();
         return false;
     }
-    std::filesystem::rename(partial, file, ec);
+    std::filesystem::rename(partial, target, ec);
     if (ec) {
         std::filesystem::remove(partial, ec);
-        error = "cannot rename to " + file.string();
+        error = "cannot rename to " + target.string();
         return false;
     }
     return true;

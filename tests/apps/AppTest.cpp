@@ -1,30 +1,156 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+/// The game as a player's shell runs it: its own process, its output read as it comes, its end
+/// waited for within a bound. Settings and data live in the test's folder, never the user's.
+class GameProcess {
+public:
+    GameProcess(const std::vector<std::string>& arguments, const fs::path& home) {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        m_Pid = ::fork();
+        if (m_Pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(out[1], STDERR_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            ::setenv("ALSOFT_DRIVERS", "null", 1);
+            std::vector<char*> argv;
+            std::string binary = NC_GAME_BINARY;
+            argv.push_back(binary.data());
+            std::vector<std::string> copies = arguments;
+            for (std::string& a : copies) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(binary.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_Output = out[0];
+        ::fcntl(m_Output, F_SETFL, O_NONBLOCK);
+    }
+    ~GameProcess() {
+        if (m_Pid > 0 && !m_Done) {
+            ::kill(m_Pid, SIGKILL);
+            ::waitpid(m_Pid, nullptr, 0);
+        }
+        if (m_Output >= 0) ::close(m_Output);
+    }
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    /// Reads output until it holds `text`; false if `seconds` pass first or the game ends without.
+    bool WaitFor(const std::string& text, double seconds) {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (m_Text.find(text) == std::string::npos) {
+            if (Clock::now() > deadline || !Read(50)) return m_Text.find(text) != std::string::npos;
+        }
+        return true;
+    }
+    void Signal(int signal) { ::kill(m_Pid, signal); }
+    /// Waits for the end, up to `seconds`: the exit code, or minus the signal that ended it, or
+    /// -1000 if it did not end in time.
+    int Wait(double seconds) {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!m_Done) {
+            int status = 0;
+            const pid_t got = ::waitpid(m_Pid, &status, WNOHANG);
+            if (got == m_Pid) {
+                m_Done = true;
+                m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+                break;
+            }
+            if (Clock::now() > deadline) return -1000;
+            Read(20);
+        }
+        while (Read(0)) {
+        }
+        return m_Status;
+    }
+    const std::string& Output() const { return m_Text; }
+
+private:
+    /// One read of what is there, waiting up to `ms`; false once the pipe is closed.
+    bool Read(int ms) {
+        pollfd p{m_Output, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0) return true;
+        std::array<char, 4096> buffer{};
+        const ssize_t got = ::read(m_Output, buffer.data(), buffer.size());
+        if (got > 0) m_Text.append(buffer.data(), static_cast<std::size_t>(got));
+        return got > 0 || (got < 0 && errno == EAGAIN);
+    }
+
+    pid_t m_Pid = -1;
+    int m_Output = -1;
+    bool m_Done = false;
+    int m_Status = -1;
+    std::string m_Text;
+};
 
 struct GameRun {
     int status = -1;
     std::string output;
 };
 
-/// Runs the game headless with `arguments` (its stderr too), as a shell would.
-GameRun Game(const std::string& arguments) {
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '") + NC_GAME_BINARY + "' " + arguments + " 2>&1";
-    GameRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) run.output += buffer.data();
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+/// A test's own home for the game's settings and data, removed afterwards.
+class GameLaunch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "nc-app-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_Home = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(Prefs(), fs::perms::owner_all, ec);
+        fs::remove_all(m_Home, ec);
+    }
+    /// Runs the game to its end (at most `seconds`).
+    GameRun Game(const std::vector<std::string>& arguments, double seconds = 120.0) {
+        GameProcess game(arguments, m_Home);
+        const int status = game.Wait(seconds);
+        return {status, game.Output()};
+    }
+    fs::path Prefs() const { return m_Home / "config" / "night-checkpoint" / "prefs.json"; }
+    void WritePrefs(const std::string& text) {
+        fs::create_directories(Prefs().parent_path());
+        std::ofstream(Prefs()) << text;
+    }
+    std::string ReadPrefs() const {
+        std::ifstream in(Prefs());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path m_Home;
+};
 
 std::string SeedOf(const std::string& log) {
     std::smatch match;
@@ -32,11 +158,22 @@ std::string SeedOf(const std::string& log) {
     return std::regex_search(log, match, kSeed) ? match[1].str() : std::string();
 }
 
+/// Output lines that are the game's own (not a sound library's probing of a machine without one).
+std::vector<std::string> GameLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("ALSA") == std::string::npos && line.find("alsa") == std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+constexpr const char* kBests = R"({"format":"night-checkpoint-prefs","version":1,"int":{"NormalBest":612,"HardBest":801}})";
+
 }  // namespace
 
-TEST(GameLaunch, EveryLaunchWithoutASeedIsANewRunAndSaysWhichSoItCanBeReplayed) {
-    const GameRun first = Game("--headless --frames 2");
-    const GameRun second = Game("--headless --frames 2");
+TEST_F(GameLaunch, EveryLaunchWithoutASeedIsANewRunAndSaysWhichSoItCanBeReplayed) {
+    const GameRun first = Game({"--headless", "--frames", "2"});
+    const GameRun second = Game({"--headless", "--frames", "2"});
     ASSERT_EQ(first.status, 0) << first.output;
     ASSERT_EQ(second.status, 0) << second.output;
     const std::string a = SeedOf(first.output), b = SeedOf(second.output);
@@ -47,23 +184,163 @@ TEST(GameLaunch, EveryLaunchWithoutASeedIsANewRunAndSaysWhichSoItCanBeReplayed) 
     // The logged seed replays the run: the same nights are set up.
     const auto nights = [](const std::string& log) {
         std::string out;
-        std::istringstream lines(log);
-        for (std::string line; std::getline(lines, line);)
+        for (const std::string& line : GameLines(log))
             if (line.find("Night set up") != std::string::npos) out += line + "\n";
         return out;
     };
-    const GameRun replay = Game("--headless --frames 2 --seed " + a);
+    const GameRun replay = Game({"--headless", "--frames", "2", "--seed", a});
     ASSERT_EQ(replay.status, 0) << replay.output;
     EXPECT_EQ(SeedOf(replay.output), a);
     EXPECT_FALSE(nights(first.output).empty());
     EXPECT_EQ(nights(replay.output), nights(first.output));
 }
 
-TEST(GameLaunch, ABadFlagSaysSoInOneLineAndExitsWithTwo) {
-    for (const char* flags : {"--no-such-flag", "--frames -3", "--mode easy", "--dt 0", "--scene Nowhere"}) {
-        SCOPED_TRACE(flags);
-        const GameRun run = Game(flags);
+TEST_F(GameLaunch, ABadFlagSaysSoInOneLineAndExitsWithTwo) {
+    const std::vector<std::vector<std::string>> kCases = {
+        {"--no-such-flag"},        {"--frames", "-3"},         {"--mode", "easy"},
+        {"--dt", "0"},             {"--dt", "nan"},            {"--dt", "inf"},
+        {"--dt", "0.05s"},         {"--autoplay-error", "nan"}, {"--autoplay-error", "1.5"},
+        {"--seed", "-1"},          {"--seed", "18446744073709551616"},
+        {"--frames", "18446744073709551616"},                  {"--width", "1e3"},
+        {"--scene", ""},           {"--scene", "Nowhere"},     {"--scene", "Nowhere", "--frames", "1"},
+    };
+    for (const auto& flags : kCases) {
+        std::string shown;
+        for (const std::string& f : flags) shown += "[" + f + "] ";
+        SCOPED_TRACE(shown);
+        const GameRun run = Game(flags, 30.0);
         EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.output.find("night-checkpoint:"), std::string::npos) << run.output;
+        const std::vector<std::string> lines = GameLines(run.output);
+        ASSERT_EQ(lines.size(), 1u) << run.output;
+        EXPECT_EQ(lines[0].rfind("night-checkpoint:", 0), 0u) << lines[0];
     }
+    EXPECT_FALSE(fs::exists(Prefs())) << "a refused command line touches nothing";
+}
+
+TEST_F(GameLaunch, AScreenshotReplacesOnlyARegularFile) {
+    const fs::path fifo = m_Home / "pipe";
+    const fs::path folder = m_Home / "folder";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    for (const fs::path& target : {fifo, folder}) {
+        SCOPED_TRACE(target.string());
+        const GameRun run = Game({"--frames", "2", "--screenshot", target.string()}, 60.0);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("replaces only a regular file"), std::string::npos) << run.output;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO is still a FIFO";
+    EXPECT_TRUE(fs::is_directory(folder));
+    // A regular file, or none yet, takes the picture; through a link, its target does.
+    const fs::path picture = m_Home / "shots" / "frame.png";
+    fs::create_directories(picture.parent_path());
+    std::ofstream(picture) << "an old picture";
+    fs::create_symlink(picture, m_Home / "latest.png");
+    const GameRun run = Game({"--frames", "2", "--screenshot", (m_Home / "latest.png").string()}, 60.0);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_symlink(m_Home / "latest.png"));
+    std::ifstream png(picture, std::ios::binary);
+    std::array<char, 4> magic{};
+    png.read(magic.data(), 4);
+    EXPECT_EQ(std::string(magic.data() + 1, 3), "PNG");
+}
+
+TEST_F(GameLaunch, SigtermAndSigintQuitCleanlyAndSaveInEveryMode) {
+    const struct {
+        const char* name;
+        std::vector<std::string> flags;
+        int signal;
+    } kCases[] = {
+        {"headless, SIGTERM", {"--headless", "--dt", "0.016"}, SIGTERM},
+        {"headless, SIGINT", {"--headless", "--dt", "0.016"}, SIGINT},
+        {"windowed, SIGTERM", {"--windowed", "--dt", "0.016"}, SIGTERM},
+        {"windowed, SIGINT", {"--windowed", "--dt", "0.016"}, SIGINT},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // A file with one bad entry: the store rewrites it without it, so there is a save due.
+        WritePrefs(R"({"format":"night-checkpoint-prefs","version":1,"int":{"NormalBest":612,"Broken":0.5}})");
+        GameProcess game(c.flags, m_Home);
+        ASSERT_TRUE(game.WaitFor("Starting scene", 60.0)) << game.Output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        game.Signal(c.signal);
+        EXPECT_EQ(game.Wait(60.0), 0) << "ended by the signal instead of quitting\n" << game.Output();
+        EXPECT_NE(game.Output().find("Quitting on"), std::string::npos) << game.Output();
+        const auto saved = nlohmann::json::parse(ReadPrefs(), nullptr, false);
+        ASSERT_FALSE(saved.is_discarded()) << ReadPrefs();
+        EXPECT_EQ(saved["int"]["NormalBest"], 612);
+        EXPECT_FALSE(saved["int"].contains("Broken")) << "the save happened";
+        fs::remove_all(Prefs().parent_path());
+    }
+}
+
+TEST_F(GameLaunch, AWinInterruptedBySigtermKeepsItsBestTime) {
+    GameProcess game({"--headless", "--autoplay", "--seed", "5", "--frames", "2000000"}, m_Home);
+    ASSERT_TRUE(game.WaitFor("Run won", 240.0)) << game.Output();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(60.0), 0) << game.Output();
+    const auto saved = nlohmann::json::parse(ReadPrefs(), nullptr, false);
+    ASSERT_FALSE(saved.is_discarded()) << ReadPrefs();
+    EXPECT_GT(saved["int"]["NormalBest"].get<int>(), 0);
+}
+
+TEST_F(GameLaunch, ASecondCopyOfTheGameIsRefusedAndTheFirstsBestTimesStay) {
+    WritePrefs(kBests);
+    GameProcess first({"--headless", "--dt", "0.016"}, m_Home);
+    ASSERT_TRUE(first.WaitFor("Starting scene", 60.0)) << first.Output();
+    const GameRun second = Game({"--headless", "--frames", "5"}, 60.0);
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_NE(second.output.find("another copy of the game is running"), std::string::npos) << second.output;
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(60.0), 0) << first.Output();
+    const auto saved = nlohmann::json::parse(ReadPrefs());
+    EXPECT_EQ(saved["int"]["NormalBest"], 612);
+    EXPECT_EQ(saved["int"]["HardBest"], 801);
+    // With the first gone, the next copy runs.
+    EXPECT_EQ(Game({"--headless", "--frames", "5"}, 60.0).status, 0);
+}
+
+TEST_F(GameLaunch, PreferencesThatCannotBeReadAreNeitherWaitedForNorWrittenOver) {
+    // A FIFO at the path once kept the game from starting at all.
+    fs::create_directories(Prefs().parent_path());
+    ASSERT_EQ(::mkfifo(Prefs().c_str(), 0600), 0);
+    GameRun run = Game({"--headless", "--frames", "5"}, 60.0);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("cannot read"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_fifo(Prefs()));
+    fs::remove(Prefs());
+
+    // A file this player may not read (made by a start as another user): untouched.
+    WritePrefs(kBests);
+    if (::geteuid() == 0) {
+        // As root, play as "nobody": the file and its folder stay root's, the file 0600.
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        for (fs::path p = Prefs().parent_path(); p != m_Home.parent_path(); p = p.parent_path())
+            fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+        fs::permissions(Prefs(), fs::perms::owner_read | fs::perms::owner_write);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(90);
+            ::setenv("XDG_CONFIG_HOME", (m_Home / "config").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (m_Home / "data").c_str(), 1);
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            ::setenv("ALSOFT_DRIVERS", "null", 1);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, STDOUT_FILENO);
+            ::dup2(devnull, STDERR_FILENO);
+            ::alarm(60);
+            ::execl(NC_GAME_BINARY, NC_GAME_BINARY, "--headless", "--frames", "5", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+        fs::permissions(Prefs(), fs::perms::none);
+        run = Game({"--headless", "--frames", "5"}, 60.0);
+        EXPECT_EQ(run.status, 0) << run.output;
+        fs::permissions(Prefs(), fs::perms::owner_all);
+    }
+    EXPECT_EQ(ReadPrefs(), kBests) << "the best times are still there";
 }
