@@ -8,6 +8,7 @@
 #include "game/GameManager.h"
 
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -35,42 +36,60 @@ void Abnormal::ShowSwap(bool on) {
         if (engine::Object* o = ref.Get()) o->SetActive(!on);
 }
 
-void Abnormal::ReplaceObserver() {
-    if (!charPre) return;
-    Observer* victim = GameManager::Instance()->GetRandomObserver();
-    if (!victim) return;
-    tempObserver = victim;
+namespace {
+
+/// The controller's list of replacement evacuees or guards, whichever `Person` is.
+template <typename Person>
+void Register(Person* person, bool add) {
+    GameManager& manager = *GameManager::Instance();
+    if constexpr (std::is_same_v<Person, Observer>) {
+        if (add) manager.AddAbnormalOb(person);
+        else manager.RemoveAbnormalOb(person);
+    } else {
+        if (add) manager.AddAbnormalGuard(person);
+        else manager.RemoveAbnormalGuard(person);
+    }
+}
+
+/// Hides `victim` and puts an instance of `charPre` where it stands, facing as it faced; the
+/// stand-in joins the controller's replacements.
+template <typename Person>
+void Replace(const engine::Template& charPre, Person* victim, engine::Ref<Person>& hidden, engine::Ref<Person>& standIn) {
+    if (!charPre || !victim) return;
+    hidden = victim;
     victim->GetObject().SetActive(false);
     const engine::Transform& t = victim->GetTransform();
     engine::Object* copy = engine::Instantiate(charPre, t.Position(), t.Rotation());
-    Observer* replacement = copy ? copy->GetComponent<Observer>() : nullptr;
-    tempAbnormalOb = replacement;
-    if (replacement) GameManager::Instance()->AddAbnormalOb(replacement);
+    Person* replacement = copy ? copy->template GetComponent<Person>() : nullptr;
+    standIn = replacement;
+    if (replacement) Register(replacement, true);
 }
+
+/// The other way: the hidden one back, the stand-in gone.
+template <typename Person>
+void Restore(const engine::Ref<Person>& hidden, engine::Ref<Person>& standIn) {
+    Person* replacement = standIn.Get();
+    if (!replacement) return;
+    if (Person* person = hidden.Get()) person->GetObject().SetActive(true);
+    Register(replacement, false);
+    replacement->GetObject().Destroy();
+    standIn.Reset();
+}
+
+}  // namespace
 
 void Abnormal::PlaceObject() {
     if (!charPre || spawnTrans.empty()) return;
-    engine::Object* place = spawnTrans[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(spawnTrans.size())))].Get();
+    engine::Object* place = engine::Random::Pick(spawnTrans).Get();
     if (!place) return;
     abnormalObj = engine::Instantiate(charPre, place->GetTransform().Position(), place->GetTransform().Rotation());
 }
 
-void Abnormal::ReplaceGuard() {
-    if (!charPre) return;
-    Guard* victim = GameManager::Instance()->GetRandomGuard();
-    if (!victim) return;
-    tempGuard = victim;
-    victim->GetObject().SetActive(false);
-    const engine::Transform& t = victim->GetTransform();
-    engine::Object* copy = engine::Instantiate(charPre, t.Position(), t.Rotation());
-    Guard* replacement = copy ? copy->GetComponent<Guard>() : nullptr;
-    tempAbnormalGuard = replacement;
-    if (replacement) GameManager::Instance()->AddAbnormalGuard(replacement);
-}
-
 void Abnormal::SetAbnormal() {
     switch (GroupOf(AbnormalType)) {
-    case AbnormalGroup::ReplaceObserver: ReplaceObserver(); break;
+    case AbnormalGroup::ReplaceObserver:
+        if (charPre) Replace(charPre, GameManager::Instance()->GetRandomObserver(), tempObserver, tempAbnormalOb);
+        break;
     case AbnormalGroup::PlaceObject: PlaceObject(); break;
     case AbnormalGroup::DistortedObserver:
         tempObserver = GameManager::Instance()->GetRandomObserver();
@@ -94,20 +113,15 @@ void Abnormal::SetAbnormal() {
         ShowSwap(true);
         SetScreenEffects(true);
         break;
-    case AbnormalGroup::ReplaceGuard: ReplaceGuard(); break;
+    case AbnormalGroup::ReplaceGuard:
+        if (charPre) Replace(charPre, GameManager::Instance()->GetRandomGuard(), tempGuard, tempAbnormalGuard);
+        break;
     }
 }
 
 void Abnormal::ResetAbnormal() {
     switch (GroupOf(AbnormalType)) {
-    case AbnormalGroup::ReplaceObserver:
-        if (Observer* replacement = tempAbnormalOb.Get()) {
-            if (Observer* hidden = tempObserver.Get()) hidden->GetObject().SetActive(true);
-            GameManager::Instance()->RemoveAbnormalOb(replacement);
-            replacement->GetObject().Destroy();
-            tempAbnormalOb.Reset();
-        }
-        break;
+    case AbnormalGroup::ReplaceObserver: Restore(tempObserver, tempAbnormalOb); break;
     case AbnormalGroup::PlaceObject: DestroyIfAlive(abnormalObj); break;
     case AbnormalGroup::DistortedObserver:
         if (Observer* o = tempObserver.Get()) o->ResumeAbnormalDistortion();
@@ -128,14 +142,7 @@ void Abnormal::ResetAbnormal() {
         ShowSwap(false);
         SetScreenEffects(false);
         break;
-    case AbnormalGroup::ReplaceGuard:
-        if (Guard* replacement = tempAbnormalGuard.Get()) {
-            if (Guard* hidden = tempGuard.Get()) hidden->GetObject().SetActive(true);
-            GameManager::Instance()->RemoveAbnormalGuard(replacement);
-            replacement->GetObject().Destroy();
-            tempAbnormalGuard.Reset();
-        }
-        break;
+    case AbnormalGroup::ReplaceGuard: Restore(tempGuard, tempAbnormalGuard); break;
     }
     tempObserver.Reset();
     tempGuard.Reset();

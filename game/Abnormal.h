@@ -37,9 +37,7 @@ public:
     engine::Object* AbnormalObj() const { return abnormalObj.Get(); }
 
 private:
-    void ReplaceObserver();
     void PlaceObject();
-    void ReplaceGuard();
     void ShowSwap(bool on);
     void SetScreenEffects(bool on);
 

@@ -16,6 +16,7 @@
 #include "engine/render/RendererData.h"
 #include "engine/render/TextMesh.h"
 #include "game/Abnormal.h"
+#include "game/CrowdPlacement.h"
 #include "game/GameData.h"
 #include "host/SendToAndroid.h"
 #include "player/Player.h"
@@ -112,14 +113,6 @@ void GameManager::Update() {
     if (!IsPause) SetGameTime(m_GameTime + engine::Time::DeltaTime());
 }
 
-void GameManager::SpawnPoints(std::vector<engine::Object*>& out) const {
-    for (const auto& ref : spawnTrans)
-        if (engine::Object* o = ref.Get()) out.push_back(o);
-    if (!out.empty()) return;
-    // Without spawn points, this object and all of its descendants, its own first.
-    GetObject().GetSelfAndDescendants(out);
-}
-
 int GameManager::DrawSpawnIndex(std::vector<bool>& used, std::size_t count) {
     if (count == 0) return -1;
     if (std::all_of(used.begin(), used.end(), [](bool u) { return u; })) {
@@ -132,31 +125,25 @@ int GameManager::DrawSpawnIndex(std::vector<bool>& used, std::size_t count) {
         }
         std::fill(used.begin(), used.end(), false);
     }
-    int index;
-    do {
-        index = engine::Random::Range(0, static_cast<int>(count));
-    } while (used[static_cast<std::size_t>(index)]);
-    used[static_cast<std::size_t>(index)] = true;
-    return index;
+    const std::size_t index = engine::Random::IndexNot(count, [&used](std::size_t i) { return used[i]; });
+    used[index] = true;
+    return static_cast<int>(index);
 }
 
 void GameManager::CreateCharacter() {
-    std::vector<engine::Object*> points;
-    SpawnPoints(points);
+    const std::vector<engine::Object*> points = crowd::SpawnPoints(spawnTrans, GetObject());
     if (!charPre || points.empty()) return;
     std::vector<bool> used(points.size(), false);
     for (int i = 0; i < characterCount; ++i) {
         const int index = DrawSpawnIndex(used, points.size());
-        const glm::vec3 base = points[static_cast<std::size_t>(index)]->GetTransform().Position();
-        const float dx = engine::Random::Range(-0.5f, 0.5f);
-        const float dz = engine::Random::Range(-0.5f, 0.5f);
-        const float yaw = engine::Random::Range(0.0f, 360.0f);
-        engine::Object* person = engine::Instantiate(charPre, base + glm::vec3(dx, 0.0f, dz), engine::Transform::Euler({0.0f, yaw, 0.0f}));
+        const glm::vec3 at = crowd::Near(*points[static_cast<std::size_t>(index)], kSpawnJitter);
+        const float yaw = crowd::Yaw();
+        engine::Object* person = engine::Instantiate(charPre, at, engine::Transform::Euler({0.0f, yaw, 0.0f}));
         if (!person) continue;
         auto* observer = person->GetComponent<Observer>();
         if (!observer) continue;
         if (GameData::GameMode == GameMode::HardCorde && !hardCol.empty()) {
-            observer->SetClothingCol(hardCol[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(hardCol.size())))]);
+            observer->SetClothingCol(engine::Random::Pick(hardCol));
             person->GetTransform().SetLocalScale(glm::vec3(engine::Random::Range(0.8f, 1.2f)));
         }
         observers.push_back(observer);
@@ -172,8 +159,7 @@ void GameManager::ResetGuardStatus() {
 }
 
 void GameManager::SetCharacterPos() {
-    std::vector<engine::Object*> points;
-    SpawnPoints(points);
+    const std::vector<engine::Object*> points = crowd::SpawnPoints(spawnTrans, GetObject());
     if (points.empty()) return;
     std::vector<bool> used(points.size(), false);
     for (const auto& ref : observers) {
@@ -181,13 +167,10 @@ void GameManager::SetCharacterPos() {
         if (!o) continue;
         const int index = DrawSpawnIndex(used, points.size());
         o->GetObject().SetActive(true);
-        if (GameData::GameMode == GameMode::HardCorde && !hardCol.empty())
-            o->SetClothingCol(hardCol[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(hardCol.size())))]);
-        const glm::vec3 base = points[static_cast<std::size_t>(index)]->GetTransform().Position();
-        const float dx = engine::Random::Range(-0.5f, 0.5f);
-        const float dz = engine::Random::Range(-0.5f, 0.5f);
-        const float yaw = engine::Random::Range(0.0f, 360.0f);
-        o->ResetStatus(base + glm::vec3(dx, 0.0f, dz), glm::vec3(0.0f, yaw, 0.0f));
+        if (GameData::GameMode == GameMode::HardCorde && !hardCol.empty()) o->SetClothingCol(engine::Random::Pick(hardCol));
+        const glm::vec3 at = crowd::Near(*points[static_cast<std::size_t>(index)], kSpawnJitter);
+        const float yaw = crowd::Yaw();
+        o->ResetStatus(at, glm::vec3(0.0f, yaw, 0.0f));
     }
 }
 
@@ -202,10 +185,9 @@ void GameManager::SetAbnormal() {
     }
     // Every set-up shown since the last clearing: start the round again rather than draw forever.
     if (appearAbnormal.size() >= abnormals.size()) appearAbnormal.clear();
-    int k;
-    do {
-        k = engine::Random::Range(0, static_cast<int>(abnormals.size()));
-    } while (std::find(appearAbnormal.begin(), appearAbnormal.end(), k) != appearAbnormal.end());
+    const int k = static_cast<int>(engine::Random::IndexNot(abnormals.size(), [this](std::size_t i) {
+        return std::find(appearAbnormal.begin(), appearAbnormal.end(), static_cast<int>(i)) != appearAbnormal.end();
+    }));
     appearAbnormal.push_back(k);
     ::Abnormal* chosen = abnormals[static_cast<std::size_t>(k)].Get();
     SetAbnormal(chosen);
@@ -360,8 +342,7 @@ void GameManager::ResumeSpeed() { engine::Time::SetTimeScale(1.0f); }
 
 void GameManager::AddAbnormalOb(Observer* observer) {
     if (!observer || Contains(abnormalObservers, observer)) return;
-    if (GameData::GameMode == GameMode::HardCorde && !hardCol.empty())
-        observer->SetClothingCol(hardCol[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(hardCol.size())))]);
+    if (GameData::GameMode == GameMode::HardCorde && !hardCol.empty()) observer->SetClothingCol(engine::Random::Pick(hardCol));
     abnormalObservers.push_back(observer);
 }
 
@@ -379,12 +360,12 @@ void GameManager::RemoveAbnormalGuard(Guard* guard) {
 
 Observer* GameManager::GetRandomObserver() {
     if (observers.empty()) return nullptr;
-    return observers[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(observers.size())))].Get();
+    return engine::Random::Pick(observers).Get();
 }
 
 Guard* GameManager::GetRandomGuard() {
     if (guards.empty()) return nullptr;
-    return guards[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(guards.size())))].Get();
+    return engine::Random::Pick(guards).Get();
 }
 
 void GameManager::OnDisable() {

@@ -38,6 +38,8 @@ public:
     /// Share of nights with an anomaly: a draw above it makes a clean night.
     static constexpr float kAbnormalChance = 0.7f;
     static constexpr float kSpeedUpScale = 3.0f;
+    /// Metres an evacuee stands off its spawn point, at most, along x and along z.
+    static constexpr float kSpawnJitter = 0.5f;
 
     engine::Ref<Player> player;
     /// Holds the renderer features "RenderMask" and "AirDistortion". Shared with the renderer.
@@ -134,7 +136,6 @@ private:
     void ScheduleNextNight();
     /// A spawn index not yet in `used`; when every point is taken, the points are shared again.
     int DrawSpawnIndex(std::vector<bool>& used, std::size_t count);
-    void SpawnPoints(std::vector<engine::Object*>& out) const;
 
     engine::Ref<::Abnormal> m_Abnormal;
     int m_EvacNight = 0;

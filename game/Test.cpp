@@ -3,6 +3,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "game/CrowdPlacement.h"
 
 #include <string>
 
@@ -36,23 +37,14 @@ void Test::CreateRandomPoint() {
 }
 
 void Test::CreateCharacter() {
-    std::vector<engine::Object*> points;
-    for (const auto& ref : spawnTrans)
-        if (engine::Object* o = ref.Get()) points.push_back(o);
-    if (points.empty()) {
-        GetObject().GetSelfAndDescendants(points);
-    }
+    const std::vector<engine::Object*> points = crowd::SpawnPoints(spawnTrans, GetObject());
     if (!charPre) return;
     std::vector<bool> used(points.size(), false);
     const int count = std::min<int>(characterCount, static_cast<int>(points.size()));
     for (int i = 0; i < count; ++i) {
-        int index;
-        do {
-            index = engine::Random::Range(0, static_cast<int>(points.size()));
-        } while (used[static_cast<std::size_t>(index)]);
-        used[static_cast<std::size_t>(index)] = true;
-        const glm::vec3 jitter(engine::Random::Range(-2.0f, 2.0f), 0.0f, engine::Random::Range(-2.0f, 2.0f));
-        engine::Instantiate(charPre, points[static_cast<std::size_t>(index)]->GetTransform().Position() + jitter,
-                            engine::Transform::Euler({0.0f, engine::Random::Range(0.0f, 360.0f), 0.0f}));
+        const std::size_t index = engine::Random::IndexNot(points.size(), [&used](std::size_t k) { return used[k]; });
+        used[index] = true;
+        const glm::vec3 at = crowd::Near(*points[index], kPreviewJitter);
+        engine::Instantiate(charPre, at, engine::Transform::Euler({0.0f, crowd::Yaw(), 0.0f}));
     }
 }

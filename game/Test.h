@@ -16,6 +16,9 @@ class Object;
 /// previews a crowd on them. Its commands are run by hand while building the scene.
 class Test : public engine::Component {
 public:
+    /// Metres a preview evacuee stands off its point, at most, along x and along z.
+    static constexpr float kPreviewJitter = 2.0f;
+
     /// Marker placed at each point; empty markers when unset.
     engine::Template pointPre;
     int pointCount = 150;

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 using engine::Object;
 
@@ -305,20 +306,45 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     return hud;
 }
 
-/// A centred result panel: emblem, title bar with its ornaments, and the two buttons.
-template <typename Panel>
-Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, const std::string& title, glm::vec4 accent,
-                     std::shared_ptr<engine::Texture> emblem) {
+/// A panel over the whole window that starts hidden and takes no touches; while shown its plate
+/// dims the view by `dim` and takes every touch, so nothing behind it answers.
+std::pair<Object*, engine::CanvasGroup*> Overlay(engine::Scene& scene, Object* canvas, const char* name, float dim) {
     Object* root = Node(scene, name, canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
     root->GetComponent<engine::RectTransform>()->Stretch();
     auto* group = root->AddComponent<engine::CanvasGroup>();
     group->SetAlpha(0.0f);
     group->SetBlocksRaycasts(false);
     group->SetInteractable(false);
-    Plate(root, glm::vec4(0, 0, 0, 0.55f));  // darkens the yard behind, takes the touches
-    Object* card = Node(scene, "Card", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {980, 640});
-    Plate(card, kPanelPlate);
-    Frame(scene, card, accent, 3.0f);
+    Plate(root, glm::vec4(0, 0, 0, dim));
+    return {root, group};
+}
+
+/// A dialog's body: a nearly opaque plate with a frame, centred.
+Object* Card(engine::Scene& scene, Object* parent, const char* name, glm::vec2 size, glm::vec4 frame) {
+    Object* body = Node(scene, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+    Plate(body, kPanelPlate);
+    Frame(scene, body, frame, 3.0f);
+    return body;
+}
+
+/// A framed button with its label.
+engine::Button* PlateButton(engine::Scene& scene, Object* parent, const char* name, const std::string& text, glm::vec2 anchor,
+                            glm::vec2 pivot, glm::vec2 position, glm::vec2 size, float fontSize) {
+    Object* o = Node(scene, name, parent, anchor, pivot, position, size);
+    engine::Image* plate = Plate(o, kPlate);
+    auto* button = o->AddComponent<engine::Button>();
+    button->SetTargetGraphic(plate);
+    Frame(scene, o, kPhosphorDim, 2.0f);
+    Label(scene, o, text, fontSize, kPhosphor);
+    return button;
+}
+
+/// A centred result panel: emblem, title bar with its ornaments, and the two buttons.
+template <typename Panel>
+Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, const std::string& title, glm::vec4 accent,
+                     std::shared_ptr<engine::Texture> emblem) {
+    auto [root, group] = Overlay(scene, canvas, name, 0.55f);
+    Object* card = Card(scene, root, "Card", {980, 640}, accent);
     auto* panel = root->AddComponent<Panel>();
     panel->canvasGroup = group;
     Object* icon = Node(scene, "Icon", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 230}, {120, 120});
@@ -335,80 +361,40 @@ Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, con
         Plate(ornament, accent);
         (side > 0 ? panel->right : panel->left) = ornament->GetComponent<engine::RectTransform>();
     }
-    auto button = [&](const char* buttonName, const std::string& text) {
-        // Hung from their top edge, so the intro's rise leaves them near the card's bottom.
-        Object* o = Node(scene, buttonName, card, {0.5f, 0}, {0.5f, 1.0f}, {0, 0}, {380, 96});
-        engine::Image* plate = Plate(o, kPlate);
-        auto* b = o->AddComponent<engine::Button>();
-        b->SetTargetGraphic(plate);
-        Frame(scene, o, kPhosphorDim, 2.0f);
-        Label(scene, o, text, 38.0f, kPhosphor);
-        return b;
-    };
-    panel->menuBtn = button("MenuButton", GameData::GetLanguage("Home"));
-    panel->restartBtn = button("RestartButton", GameData::GetLanguage("Restart"));
+    // Hung from their top edge, so the intro's rise leaves them near the card's bottom.
+    const glm::vec2 buttonSize{380, 96};
+    panel->menuBtn = PlateButton(scene, card, "MenuButton", GameData::GetLanguage("Home"), {0.5f, 0}, {0.5f, 1}, {0, 0}, buttonSize, 38.0f);
+    panel->restartBtn = PlateButton(scene, card, "RestartButton", GameData::GetLanguage("Restart"), {0.5f, 0}, {0.5f, 1}, {0, 0}, buttonSize, 38.0f);
     // Until the game has its menu scene there is nowhere for this button to go.
     if (!scene.GetEngine().Scenes().IsRegistered("MainMenu")) panel->menuBtn->GetObject().SetActive(false);
     return panel;
 }
 
 GetBatteryPanel* BatteryPanel(engine::Scene& scene, Object* canvas) {
-    Object* root = Node(scene, "GetBatteryPanel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
-    root->GetComponent<engine::RectTransform>()->Stretch();
-    auto* group = root->AddComponent<engine::CanvasGroup>();
-    group->SetAlpha(0.0f);
-    group->SetBlocksRaycasts(false);
-    group->SetInteractable(false);
-    // Dims the view and takes every touch while the offer is up: nothing of the HUD behind it
-    // answers until it is answered.
-    Plate(root, glm::vec4(0, 0, 0, 0.45f));
+    auto [root, group] = Overlay(scene, canvas, "GetBatteryPanel", 0.45f);
     auto* panel = root->AddComponent<GetBatteryPanel>();
     panel->canvasGroup = group;
-    Object* body = Node(scene, "Dialog", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {760, 420});
+    Object* body = Card(scene, root, "Dialog", {760, 420}, kPhosphor);
     body->GetTransform().SetLocalScale(glm::vec3(0.0f));
-    Plate(body, kPanelPlate);
-    Frame(scene, body, kPhosphor, 3.0f);
     Object* title = Node(scene, "Question", body, {0.5f, 1}, {0.5f, 1}, {0, -40}, {700, 120});
     Label(scene, title, GameData::GetLanguage("GetBattery"), 46.0f, kPhosphor);
-    auto button = [&](const char* name, const std::string& text, float x) {
-        Object* o = Node(scene, name, body, {0.5f, 0}, {0.5f, 0}, {x, 50}, {300, 96});
-        engine::Image* plate = Plate(o, kPlate);
-        auto* b = o->AddComponent<engine::Button>();
-        b->SetTargetGraphic(plate);
-        Frame(scene, o, kPhosphorDim, 2.0f);
-        Label(scene, o, text, 36.0f, kPhosphor);
-        return b;
-    };
-    panel->adBtn = button("RechargeButton", GameData::GetLanguage("Recharge"), -170.0f);
-    panel->closeBtn = button("CloseButton", GameData::GetLanguage("Close"), 170.0f);
+    const glm::vec2 buttonSize{300, 96};
+    panel->adBtn = PlateButton(scene, body, "RechargeButton", GameData::GetLanguage("Recharge"), {0.5f, 0}, {0.5f, 0}, {-170, 50}, buttonSize, 36.0f);
+    panel->closeBtn = PlateButton(scene, body, "CloseButton", GameData::GetLanguage("Close"), {0.5f, 0}, {0.5f, 0}, {170, 50}, buttonSize, 36.0f);
     panel->bg = body;
     return panel;
 }
 
 /// The pause screen until the settings screen exists: a title and a way back to the night.
 PauseCard* PauseCardAt(engine::Scene& scene, Object* canvas) {
-    Object* root = Node(scene, "PauseCard", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
-    root->GetComponent<engine::RectTransform>()->Stretch();
-    auto* group = root->AddComponent<engine::CanvasGroup>();
-    group->SetAlpha(0.0f);
-    group->SetBlocksRaycasts(false);
-    group->SetInteractable(false);
-    Plate(root, glm::vec4(0, 0, 0, 0.45f));  // dims the yard, which goes on behind
+    auto [root, group] = Overlay(scene, canvas, "PauseCard", 0.45f);  // the yard goes on behind
     auto* card = root->AddComponent<PauseCard>();
     card->canvasGroup = group;
-    Object* body = Node(scene, "Dialog", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 360});
+    Object* body = Card(scene, root, "Dialog", {640, 360}, kPhosphor);
     body->GetTransform().SetLocalScale(glm::vec3(0.0f));
-    Plate(body, kPanelPlate);
-    Frame(scene, body, kPhosphor, 3.0f);
     Object* title = Node(scene, "Title", body, {0.5f, 1}, {0.5f, 1}, {0, -40}, {560, 110});
     Label(scene, title, GameData::GetLanguage("Pause"), 64.0f, kPhosphor);
-    Object* resume = Node(scene, "ContinueButton", body, {0.5f, 0}, {0.5f, 0}, {0, 56}, {380, 96});
-    engine::Image* plate = Plate(resume, kPlate);
-    auto* button = resume->AddComponent<engine::Button>();
-    button->SetTargetGraphic(plate);
-    Frame(scene, resume, kPhosphorDim, 2.0f);
-    Label(scene, resume, GameData::GetLanguage("Continue"), 40.0f, kPhosphor);
-    card->continueBtn = button;
+    card->continueBtn = PlateButton(scene, body, "ContinueButton", GameData::GetLanguage("Continue"), {0.5f, 0}, {0.5f, 0}, {0, 56}, {380, 96}, 40.0f);
     card->bg = body;
     return card;
 }

@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
+#include "ui/UiTween.h"
 
 void GetBatteryPanel::Awake() {
     engine::Ref<GetBatteryPanel> self = this;
@@ -24,24 +25,6 @@ void GetBatteryPanel::ChargeBattery() {
 }
 
 void GetBatteryPanel::SetActive(bool isActive) {
-    engine::CanvasGroup* group = canvasGroup.Get();
-    if (isActive) {
-        if (engine::Object* body = bg.Get()) engine::Tweens::Scale(body->GetTransform(), glm::vec3(1.0f), 0.3f).SetEase(engine::Ease::OutBack);
-        if (!group) return;
-        // In front at once, so no touch reaches the HUD behind it; its buttons answer once it
-        // has popped in.
-        group->SetBlocksRaycasts(true);
-        group->SetInteractable(false);
-        engine::Ref<engine::CanvasGroup> groupRef = group;
-        group->FadeTo(1.0f, 0.3f).OnComplete([groupRef] {
-            if (groupRef) groupRef->SetInteractable(true);
-        });
-        return;
-    }
-    if (group) {
-        group->SetBlocksRaycasts(false);
-        group->SetInteractable(false);
-    }
-    if (engine::Object* body = bg.Get()) engine::Tweens::Scale(body->GetTransform(), glm::vec3(0.0f), 0.3f).SetEase(engine::Ease::InBack);
-    if (group) group->FadeTo(0.0f, 0.3f);
+    if (isActive) uitween::PopIn(canvasGroup.Get(), bg.Get(), kPopSeconds, false);
+    else uitween::PopOut(canvasGroup.Get(), bg.Get(), kPopSeconds);
 }

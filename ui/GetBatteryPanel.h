@@ -12,6 +12,8 @@ class Object;
 /// The offer to refill the night-vision battery: pops in with a bounce, refills on request.
 class GetBatteryPanel : public engine::Component {
 public:
+    static constexpr float kPopSeconds = 0.3f;
+
     engine::Ref<engine::CanvasGroup> canvasGroup;
     /// The dialog body that scales in and out.
     engine::Ref<engine::Object> bg;

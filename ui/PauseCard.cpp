@@ -8,6 +8,7 @@
 #include "game/ControlNames.h"
 #include "ui/ControllerPanel.h"
 #include "ui/UIManager.h"
+#include "ui/UiTween.h"
 
 namespace {
 
@@ -48,15 +49,7 @@ void PauseCard::Continue() {
 
 void PauseCard::SetActive(bool isActive) {
     m_Open = isActive;
-    engine::CanvasGroup* group = canvasGroup.Get();
-    engine::Object* body = bg.Get();
-    if (body) {
-        engine::Tweens::Scale(body->GetTransform(), glm::vec3(isActive ? 1.0f : 0.0f), kPopSeconds)
-            .SetEase(isActive ? engine::Ease::OutBack : engine::Ease::InBack);
-    }
-    if (!group) return;
-    // Touches reach the card at once, so a second tap on the pause spot lands on "Continue".
-    group->SetBlocksRaycasts(isActive);
-    group->SetInteractable(isActive);
-    group->FadeTo(isActive ? 1.0f : 0.0f, kPopSeconds);
+    // Its button answers at once, so a second tap on the pause spot lands on "Continue".
+    if (isActive) uitween::PopIn(canvasGroup.Get(), bg.Get(), kPopSeconds, true);
+    else uitween::PopOut(canvasGroup.Get(), bg.Get(), kPopSeconds);
 }

@@ -7,6 +7,10 @@
 #include <glm/glm.hpp>
 
 /// Tweens of layout rectangles used by the panels' intros, killed with their objects.
+namespace engine {
+class CanvasGroup;
+}  // namespace engine
+
 namespace uitween {
 
 inline engine::Tweener Move(engine::RectTransform& rect, glm::vec2 to, float seconds) {
@@ -49,6 +53,13 @@ inline engine::Tweener ScaleX(engine::Object& object, float x, float seconds) {
                               x, seconds)
         .SetTarget(&object);
 }
+
+/// How a dialog (the battery offer, the pause card) comes: its body scales in with a bounce while
+/// the panel fades in over `seconds`. It takes every touch from the start, so nothing behind it
+/// answers; its own buttons answer at once when `answersAtOnce`, else once it is in.
+void PopIn(engine::CanvasGroup* group, engine::Object* body, float seconds, bool answersAtOnce);
+/// And goes: no touches from now on, the body scales out, the panel fades out.
+void PopOut(engine::CanvasGroup* group, engine::Object* body, float seconds);
 
 /// Whole seconds as minutes, ":" and seconds, each at least two digits: 754.9 -> "12:34".
 std::string MinutesSeconds(float seconds);
