@@ -1,6 +1,7 @@
 #include "actors/Guard.h"
 
 #include "audio/AudioManager.h"
+#include "audio/SoundNames.h"
 #include "engine/core/Timers.h"
 
 void Guard::Marked() {
@@ -12,7 +13,7 @@ void Guard::Marked() {
         [self] {
             Guard* g = self.Get();
             if (!g) return;
-            AudioManager::Instance()->PlaySound("GunFire");
+            AudioManager::Instance()->PlaySound(sounds::kGunFire);
             if (engine::Animator* a = g->animator.Get()) {
                 a->SetBool(g->FRONT, false);
                 a->SetBool(g->DEATH, true);

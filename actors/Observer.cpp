@@ -1,6 +1,7 @@
 #include "actors/Observer.h"
 
 #include "audio/AudioManager.h"
+#include "audio/SoundNames.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -34,7 +35,7 @@ void Observer::Marked() {
         Observer* o = self.Get();
         // A replacement destroyed with its anomaly before the shot has nothing left to shoot.
         if (!o) return;
-        AudioManager::Instance()->PlaySound("GunFire");
+        AudioManager::Instance()->PlaySound(sounds::kGunFire);
         if (engine::Animator* a = o->animator.Get()) {
             a->SetBool(o->FRONT, glm::dot(o->GetTransform().Forward(), glm::vec3(0, 0, 1)) < 0.0f);
             a->SetBool(o->DEATH, true);

@@ -1,6 +1,7 @@
 #include "actors/SignalFlare.h"
 
 #include "audio/AudioManager.h"
+#include "audio/SoundNames.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/core/Timers.h"
@@ -35,7 +36,7 @@ void SignalFlare::FixedUpdate() {
 }
 
 void SignalFlare::Explosion() {
-    AudioManager::Instance()->PlaySound("SignalFlareExplosion", GetTransform().Position(), kBurstHearing, 1.0f, false);
+    AudioManager::Instance()->PlaySound(sounds::kSignalFlareExplosion, GetTransform().Position(), kBurstHearing, 1.0f, false);
     isFire = false;
     if (explosionPre) engine::Instantiate(explosionPre, &GetObject());
     engine::Ref<engine::Object> self = &GetObject();

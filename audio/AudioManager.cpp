@@ -1,4 +1,5 @@
 #include "audio/AudioManager.h"
+#include "audio/SoundNames.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -33,8 +34,8 @@ void AudioManager::Start() {
     GetScene().GetEngine().Scenes().DontDestroyOnLoad(GetObject());
     for (const auto& clip : m_DefaultClips)
         if (clip) audioClipDict[clip->Name()] = clip;
-    SetMixerVolume(GameData::LinearToDecibel(GameData::BGMVolume()), "BGMVolume");
-    SetMixerVolume(GameData::LinearToDecibel(GameData::SFXVolume()), "SFXVolume");
+    SetMixerVolume(GameData::LinearToDecibel(GameData::BGMVolume()), sounds::kMusicVolume);
+    SetMixerVolume(GameData::LinearToDecibel(GameData::SFXVolume()), sounds::kEffectsVolume);
 }
 
 engine::AudioSource* AudioManager::UnusedToUsed() {
@@ -159,19 +160,19 @@ void AudioManager::SetMixerVolume(float _value, std::string_view MixerControlNam
     if (m_AudioMixer) m_AudioMixer->SetFloat(MixerControlName, _value);
 }
 
-float AudioManager::ReadMixerFraction(const char* parameter) const {
+float AudioManager::ReadMixerFraction(std::string_view parameter) const {
     float db = 0.0f;
     if (m_AudioMixer) m_AudioMixer->GetFloat(parameter, db);
     return std::clamp((db + 40.0f) / 40.0f, 0.0f, 1.0f);
 }
 
 float AudioManager::GetSoundVolume() {
-    if (!soundVolume) soundVolume = ReadMixerFraction("SFXVolume");
+    if (!soundVolume) soundVolume = ReadMixerFraction(sounds::kEffectsVolume);
     return *soundVolume;
 }
 
 float AudioManager::GetMusicVolume() {
-    if (!musicVolume) musicVolume = ReadMixerFraction("BGMVolume");
+    if (!musicVolume) musicVolume = ReadMixerFraction(sounds::kMusicVolume);
     return *musicVolume;
 }
 

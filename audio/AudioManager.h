@@ -97,5 +97,5 @@ private:
     engine::AudioSource* UnusedToUsed();
     void UsedToUnused(engine::AudioSource* source);
     engine::Routine WaitPlayEnd(engine::Ref<engine::AudioSource> source);
-    float ReadMixerFraction(const char* parameter) const;
+    float ReadMixerFraction(std::string_view parameter) const;
 };

@@ -2,6 +2,7 @@
 
 #include "actors/Guard.h"
 #include "actors/Observer.h"
+#include "effects/FeatureNames.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/render/RendererData.h"
@@ -12,11 +13,6 @@
 
 namespace {
 
-void SetFeature(std::string_view part, bool active) {
-    engine::RendererData* data = GameManager::Instance()->forwardRendererData.get();
-    if (engine::RendererFeature* feature = data ? data->FeatureContaining(part) : nullptr) feature->SetActive(active);
-}
-
 void DestroyIfAlive(engine::Ref<engine::Object>& object) {
     if (engine::Object* o = object.Get()) o->Destroy();
     object.Reset();
@@ -25,8 +21,9 @@ void DestroyIfAlive(engine::Ref<engine::Object>& object) {
 }  // namespace
 
 void Abnormal::SetScreenEffects(bool on) {
-    SetFeature("RenderMask", on);
-    SetFeature("AirDistortion", on);
+    engine::RendererData* data = GameManager::Instance()->forwardRendererData.get();
+    features::SetActive(data, features::kRenderMask, on);
+    features::SetActive(data, features::kAirDistortion, on);
 }
 
 void Abnormal::ShowSwap(bool on) {

@@ -1,12 +1,14 @@
 #include "game/GameData.h"
 
 #include "audio/AudioManager.h"
+#include "audio/SoundNames.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/i18n/Localization.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "game/ControlNames.h"
+#include "game/PrefKeys.h"
 
 #include <fmt/format.h>
 
@@ -17,9 +19,6 @@
 
 namespace {
 
-constexpr const char* kSensitivityKey = "SensitivityKey";
-constexpr const char* kBGMVolumeKey = "BGMVolume";
-constexpr const char* kSFXVolumeKey = "SFXVolume";
 
 bool ButtonDown(std::string_view name) {
     const engine::Input* input = engine::Input::Current();
@@ -70,27 +69,27 @@ std::vector<std::uint32_t> Utf16Units(std::string_view text) {
 }  // namespace
 
 float GameData::Sensitivity() {
-    if (m_Sensitivity < -0.1f) m_Sensitivity = engine::Prefs::GetFloat(kSensitivityKey, 1.0f);
+    if (m_Sensitivity < -0.1f) m_Sensitivity = engine::Prefs::GetFloat(prefkeys::kSensitivity, 1.0f);
     return m_Sensitivity;
 }
 
 void GameData::SetSensitivity(float value) {
     m_Sensitivity = value;
-    engine::Prefs::SetFloat(kSensitivityKey, value);
+    engine::Prefs::SetFloat(prefkeys::kSensitivity, value);
 }
 
-float GameData::BGMVolume() { return engine::Prefs::GetFloat(kBGMVolumeKey, 1.0f); }
+float GameData::BGMVolume() { return engine::Prefs::GetFloat(prefkeys::kBGMVolume, 1.0f); }
 
 void GameData::SetBGMVolume(float value) {
-    engine::Prefs::SetFloat(kBGMVolumeKey, value);
-    AudioManager::Instance()->SetMixerVolume(LinearToDecibel(value), kBGMVolumeKey);
+    engine::Prefs::SetFloat(prefkeys::kBGMVolume, value);
+    AudioManager::Instance()->SetMixerVolume(LinearToDecibel(value), sounds::kMusicVolume);
 }
 
-float GameData::SFXVolume() { return engine::Prefs::GetFloat(kSFXVolumeKey, 1.0f); }
+float GameData::SFXVolume() { return engine::Prefs::GetFloat(prefkeys::kSFXVolume, 1.0f); }
 
 void GameData::SetSFXVolume(float value) {
-    engine::Prefs::SetFloat(kSFXVolumeKey, value);
-    AudioManager::Instance()->SetMixerVolume(LinearToDecibel(value), kSFXVolumeKey);
+    engine::Prefs::SetFloat(prefkeys::kSFXVolume, value);
+    AudioManager::Instance()->SetMixerVolume(LinearToDecibel(value), sounds::kEffectsVolume);
 }
 
 float GameData::LinearToDecibel(float linearVolume) {

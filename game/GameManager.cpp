@@ -3,6 +3,8 @@
 #include "actors/Guard.h"
 #include "actors/Observer.h"
 #include "audio/AudioManager.h"
+#include "audio/SoundNames.h"
+#include "effects/FeatureNames.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -18,6 +20,7 @@
 #include "game/Abnormal.h"
 #include "game/CrowdPlacement.h"
 #include "game/GameData.h"
+#include "game/PrefKeys.h"
 #include "host/SendToAndroid.h"
 #include "player/Player.h"
 #include "ui/ControllerPanel.h"
@@ -37,10 +40,6 @@ bool Contains(const std::vector<engine::Ref<T>>& list, const T* item) {
 
 void SetText(const engine::Ref<engine::TextMesh>& text, std::string value) {
     if (engine::TextMesh* t = text.Get()) t->SetText(std::move(value));
-}
-
-void SetFeatureActive(engine::RendererData* data, std::string_view part, bool active) {
-    if (engine::RendererFeature* feature = data ? data->FeatureContaining(part) : nullptr) feature->SetActive(active);
 }
 
 ControllerPanel* Hud() {
@@ -209,7 +208,7 @@ void GameManager::ComeBack(bool isPass) {
 void GameManager::ObserverToTarget() {
     ++reachTargetCount;
     if (reachTargetCount != comeBackCount) return;
-    AudioManager::Instance()->StopSound("Alarm");
+    AudioManager::Instance()->StopSound(sounds::kAlarm);
     CheckAbnormal();
 }
 
@@ -249,7 +248,7 @@ void GameManager::CheckAbnormal() {
         verdict = "wrong mark absorbed by the guards";
     } else {
         engine::Log::Info("Night judged: wrong mark with the guards at their limit, run failed");
-        AudioManager::Instance()->PlaySound("GunFire");
+        AudioManager::Instance()->PlaySound(sounds::kGunFire);
         Fail();
         return;
     }
@@ -261,7 +260,7 @@ void GameManager::CheckAbnormal() {
 
 void GameManager::Win() {
     IsPause = true;
-    const char* key = GameData::GameMode == GameMode::HardCorde ? "HardBest" : "NormalBest";
+    const std::string_view key = GameData::GameMode == GameMode::HardCorde ? prefkeys::kHardBest : prefkeys::kNormalBest;
     const int record = engine::Prefs::GetInt(key, -1);
     if (record <= 0 || m_GameTime < static_cast<float>(record)) engine::Prefs::SetInt(key, static_cast<int>(m_GameTime));
     engine::Log::Info("Run won in {:.1f} s", m_GameTime);
@@ -372,10 +371,10 @@ void GameManager::OnDisable() {
     // The speed-up belongs to the run; nothing after the game scene runs three times as fast.
     ResumeSpeed();
     if (AudioManager* audio = AudioManager::FindInstance()) {
-        audio->StopSound("Alarm");
-        audio->StopSound("Breathe");
-        audio->StopSound("SpeedUp");
+        audio->StopSound(sounds::kAlarm);
+        audio->StopSound(sounds::kBreathe);
+        audio->StopSound(sounds::kSpeedUp);
     }
-    SetFeatureActive(forwardRendererData.get(), "RenderMask", false);
-    SetFeatureActive(forwardRendererData.get(), "AirDistortion", false);
+    features::SetActive(forwardRendererData.get(), features::kRenderMask, false);
+    features::SetActive(forwardRendererData.get(), features::kAirDistortion, false);
 }

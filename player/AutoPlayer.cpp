@@ -45,7 +45,7 @@ CanMark* AutoPlayer::FindAnomaly() const {
     std::vector<CanMark*> marks;
     GetScene().FindObjectsOfType(marks);
     for (CanMark* m : marks)
-        if (m->IsAbnormal && !m->IsMarked && m->GetObject().CompareTag("CanMark")) return m;
+        if (m->IsAbnormal && !m->IsMarked && m->GetObject().CompareTag(CanMark::kTag)) return m;
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "actors/CanMark.h"
 #include "audio/AudioManager.h"
+#include "audio/SoundNames.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -29,9 +30,9 @@ void Player::Start() { m_Camera = engine::Camera::Main(); }
 void Player::SetIsZoom(bool v) {
     m_IsZoom = v;
     if (v) {
-        AudioManager::Instance()->PlaySound("Breathe", true);
+        AudioManager::Instance()->PlaySound(sounds::kBreathe, true);
     } else {
-        AudioManager::Instance()->StopSound("Breathe");
+        AudioManager::Instance()->StopSound(sounds::kBreathe);
         if (engine::Animator* a = animator.Get()) a->GetObject().SetActive(true);
     }
     if (engine::Camera* camera = MainCamera()) {
@@ -64,7 +65,7 @@ void Player::SetIsZoom(bool v) {
 
 void Player::SetIsNightVision(bool v) {
     m_IsNightVision = v;
-    AudioManager::Instance()->PlaySound(v ? "OpenScan" : "CloseScan");
+    AudioManager::Instance()->PlaySound(v ? sounds::kOpenScan : sounds::kCloseScan);
     if (ControllerPanel* hud = Hud()) hud->SetNightVisionHL(v);
     GameManager::Instance()->SetNightVision(v);
 }
@@ -73,10 +74,10 @@ void Player::SetIsSpeedUp(bool v) {
     m_IsSpeedUp = v;
     if (ControllerPanel* hud = Hud()) hud->SetSpeedUpHL(v);
     if (v) {
-        AudioManager::Instance()->PlaySound("SpeedUp", true);
+        AudioManager::Instance()->PlaySound(sounds::kSpeedUp, true);
         GameManager::Instance()->SpeedUp();
     } else {
-        AudioManager::Instance()->StopSound("SpeedUp");
+        AudioManager::Instance()->StopSound(sounds::kSpeedUp);
         GameManager::Instance()->ResumeSpeed();
     }
 }
@@ -144,7 +145,7 @@ void Player::Aim() {
     if (!world) return;
     engine::RaycastHit hit;
     if (!world->Raycast(pivot->GetTransform().Position(), pivot->GetTransform().Forward(), hit)) return;
-    if (!hit.object || !hit.object->CompareTag("CanMark")) return;
+    if (!hit.object || !hit.object->CompareTag(CanMark::kTag)) return;
     m_Target = hit.object->GetComponent<CanMark>();
 }
 
@@ -168,8 +169,8 @@ void Player::Update() {
     const bool speedUpAllowed = ComeBack && available(controls::kSpeedUp);
 
     if (GameData::GetMark() && target && !ComeBack && available(controls::kMark)) {
-        AudioManager::Instance()->PlaySound("Alarm", true);
-        AudioManager::Instance()->PlaySound("TargetSet");
+        AudioManager::Instance()->PlaySound(sounds::kAlarm, true);
+        AudioManager::Instance()->PlaySound(sounds::kTargetSet);
         target->Marked();
         ComeBack = true;
         MarkCorrect = target->IsAbnormal;
@@ -200,7 +201,7 @@ void Player::Update() {
     }
     if (GameData::GetSpeedUp() && speedUpAllowed) SetIsSpeedUp(!m_IsSpeedUp);
     if (GameData::GetPass() && passAllowed) {
-        AudioManager::Instance()->PlaySound("Clear");
+        AudioManager::Instance()->PlaySound(sounds::kClear);
         if (engine::Animator* a = animator.Get()) a->SetTrigger(PASS);
         ComeBack = true;
         if (hud) {
@@ -226,7 +227,7 @@ void Player::FireSignalFlare() {
     engine::Object* spawn = signalFlareSpawn.Get();
     const glm::vec3 position = spawn ? spawn->GetTransform().Position() : GetTransform().Position();
     const glm::quat rotation = spawn ? spawn->GetTransform().Rotation() : GetTransform().Rotation();
-    AudioManager::Instance()->PlaySound("SignalFlareFire", position, kFlareHearing, 1.0f, false);
+    AudioManager::Instance()->PlaySound(sounds::kSignalFlareFire, position, kFlareHearing, 1.0f, false);
     if (signalFlarePre) engine::Instantiate(signalFlarePre, position, rotation);
     GameData::DelayEvent(kWalkAfterFlare, [] {
         if (GameManager* manager = GameManager::FindInstance()) manager->ComeBack(true);

@@ -26,7 +26,7 @@ namespace {
 
 using engine::Object;
 
-constexpr const char* kMarkTag = "CanMark";
+constexpr const char* kMarkTag = CanMark::kTag;
 
 std::shared_ptr<engine::Material> LitMaterial(const char* name, const glm::vec3& glow) {
     auto material = std::make_shared<engine::Material>(engine::Shader::Lit(), name);

@@ -1,5 +1,7 @@
 #include "content/sound/GameSounds.h"
 
+#include "audio/SoundNames.h"
+
 #include "content/sound/Dsp.h"
 
 #include <algorithm>
@@ -324,23 +326,23 @@ struct Recipe {
 const std::vector<Recipe>& Recipes() {
     static const std::vector<Recipe> recipes = [] {
         std::vector<Recipe> r = {
-            {"Alarm", -8.0f, true, Alarm},
-            {"TargetSet", -5.0f, false, TargetSet},
-            {"Clear", -4.0f, false, Clear},
-            {"Breathe", -9.0f, true, Breathe},
-            {"SpeedUp", -9.0f, true, SpeedUp},
-            {"OpenScan", -8.0f, false, [] { return Scan(true); }},
-            {"CloseScan", -8.0f, false, [] { return Scan(false); }},
-            {"GunFire", -1.0f, false, GunFire},
-            {"Monster", -3.0f, true, MonsterGrowl},
-            {"MonsterAttack", -1.0f, false, MonsterAttack},
-            {"SignalFlareFire", -2.0f, false, FlareFire},
-            {"SignalFlareExplosion", -1.5f, false, FlareBurst},
-            {"BombTick", -8.0f, false, BombTick},
-            {"BombExplosion", -1.0f, false, [] { return Explosion(0xB0B, 3.0f); }},
-            {"MissileFlight", -3.0f, true, MissileFlight},
-            {"MissileExplosion", -1.0f, false, [] { return Explosion(0x3155, 3.5f); }},
-            {"NightAmbience", -10.0f, true, NightAmbience},
+            {sounds::kAlarm, -8.0f, true, Alarm},
+            {sounds::kTargetSet, -5.0f, false, TargetSet},
+            {sounds::kClear, -4.0f, false, Clear},
+            {sounds::kBreathe, -9.0f, true, Breathe},
+            {sounds::kSpeedUp, -9.0f, true, SpeedUp},
+            {sounds::kOpenScan, -8.0f, false, [] { return Scan(true); }},
+            {sounds::kCloseScan, -8.0f, false, [] { return Scan(false); }},
+            {sounds::kGunFire, -1.0f, false, GunFire},
+            {sounds::kMonster, -3.0f, true, MonsterGrowl},
+            {sounds::kMonsterAttack, -1.0f, false, MonsterAttack},
+            {sounds::kSignalFlareFire, -2.0f, false, FlareFire},
+            {sounds::kSignalFlareExplosion, -1.5f, false, FlareBurst},
+            {sounds::kBombTick, -8.0f, false, BombTick},
+            {sounds::kBombExplosion, -1.0f, false, [] { return Explosion(0xB0B, 3.0f); }},
+            {sounds::kMissileFlight, -3.0f, true, MissileFlight},
+            {sounds::kMissileExplosion, -1.0f, false, [] { return Explosion(0x3155, 3.5f); }},
+            {sounds::kNightAmbience, -10.0f, true, NightAmbience},
         };
         static const char* const kDigits[] = {"Countdown0", "Countdown1", "Countdown2", "Countdown3", "Countdown4",
                                               "Countdown5", "Countdown6", "Countdown7", "Countdown8", "Countdown9"};
