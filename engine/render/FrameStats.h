@@ -15,6 +15,9 @@ struct FrameStats {
     int cameras = 0;
     int lights = 0;
     int passes = 0;
+    /// Draws that were the first of their program and draw state: the driver compiled code for
+    /// each, a hitch when its shader cache is empty. 0 in the frames after a warm-up.
+    int firstDraws = 0;
     /// Milliseconds the calling thread spent recording the frame, up to handing it to the GPU.
     double cpuMilliseconds = 0.0;
 };

@@ -18,12 +18,14 @@ std::uint32_t g_NextSeed = 0x9E3779B9u;
 }  // namespace
 
 ParticleSystem::ParticleSystem()
-    : m_Material(std::make_shared<Material>(Shader::Particle(), "Particles")),
-      m_Quad(Primitives::Shared(PrimitiveType::Quad)),
-      m_RandomState(g_NextSeed += 0x6D2B79F5u) {
-    m_Material->SetBlendMode(BlendMode::Additive);
-    m_Material->SetCullMode(CullMode::Off);
-    m_Material->EnableKeyword("_BILLBOARD");
+    : m_Material(DefaultMaterial()), m_Quad(Primitives::Shared(PrimitiveType::Quad)), m_RandomState(g_NextSeed += 0x6D2B79F5u) {}
+
+std::shared_ptr<Material> ParticleSystem::DefaultMaterial() {
+    auto material = std::make_shared<Material>(Shader::Particle(), "Particles");
+    material->SetBlendMode(BlendMode::Additive);
+    material->SetCullMode(CullMode::Off);
+    material->EnableKeyword("_BILLBOARD");
+    return material;
 }
 
 void ParticleSystem::Start() {

@@ -69,6 +69,8 @@ public:
 
     /// Additive by default; its "_BaseColor" tints every particle.
     Material& GetMaterial() { return *m_Material; }
+    /// A fresh copy of the material every system starts with.
+    static std::shared_ptr<Material> DefaultMaterial();
 
     void CollectDrawItems(std::vector<DrawItem>& out) override;
 

@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/OverlayList.h"
+#include "engine/render/ProgramWarmup.h"
 #include "engine/render/RenderEvents.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
@@ -119,6 +120,20 @@ void RenderSystem::RenderHeadless() {
     if (m_OverlaySource) m_OverlaySource(m_Options.size);
 }
 
+void RenderSystem::SceneLoaded(Scene& /*scene*/) {
+    // Not yet: the scene's objects start (and build what they build) in the frame before it draws.
+    RequestWarmup();
+}
+
+void RenderSystem::Prewarm(std::span<const OverlayList* const> overlays) {
+    m_WarmupPending = false;
+    std::vector<Scene*> scenes;
+    m_Engine.Scenes().LoadedScenes(scenes);
+    ProgramWarmup warmup;
+    warmup.Collect(scenes);
+    m_Renderer->Prewarm(warmup, *m_Pipeline, ActiveSettings(m_Engine), overlays);
+}
+
 void RenderSystem::Render() {
     const auto now = std::chrono::steady_clock::now();
     if (m_LastFrame.time_since_epoch().count() != 0)
@@ -137,6 +152,7 @@ void RenderSystem::Render() {
     if (m_OverlaySource) overlays[0] = &m_OverlaySource(screen);
     // The statistics describe the previous frame: this one is not finished yet.
     if (m_ShowStats) overlays[1] = &m_StatsOverlay.Build(m_Renderer->Stats(), m_FrameMilliseconds, screen);
+    if (m_WarmupPending) Prewarm(overlays);
     m_Renderer->RenderFrame(*m_Pipeline, ActiveSettings(m_Engine), overlays);
     if (m_PendingScreenshot) {
         std::vector<std::uint8_t> pixels;

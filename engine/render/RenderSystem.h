@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 union SDL_Event;
 
@@ -31,6 +32,10 @@ class Renderer;
 /// Headless (VideoBackend::None, or when no context can be made) the same calls work: begin-camera
 /// callbacks run and the pipeline's passes record their commands, but nothing is drawn and
 /// screenshots fail. Registers itself with the engine; one at a time.
+///
+/// The first frame after a scene has loaded first warms the renderer up (Renderer::Prewarm) with
+/// every material of the loaded scenes, so that nothing the scene shows later (an effect, a light,
+/// a panel) makes the driver compile in the middle of play. Headless this costs nothing.
 class RenderSystem final : public EngineSystem {
 public:
     using OverlaySource = std::function<const OverlayList&(glm::ivec2 screenSize)>;
@@ -75,11 +80,16 @@ public:
     bool WriteLastFrame(const std::filesystem::path& file);
     /// The window keys; true when the event was one of them (the input layer then ignores it).
     bool HandleEvent(const SDL_Event& event);
+    /// Warms the renderer up again before the next frame, with what the loaded scenes hold then:
+    /// for a scene that builds, after it loaded, objects of materials it had none of.
+    void RequestWarmup() { m_WarmupPending = m_Renderer != nullptr; }
 
     void Render() override;
+    void SceneLoaded(Scene& scene) override;
 
 private:
     void RenderHeadless();
+    void Prewarm(std::span<const OverlayList* const> overlays);
 
     Engine& m_Engine;
     SurfaceOptions m_Options;
@@ -90,6 +100,7 @@ private:
     StatsOverlay m_StatsOverlay;
     bool m_ShowStats = false;
     bool m_KeepLastFrame = false;
+    bool m_WarmupPending = false;
     std::optional<std::filesystem::path> m_PendingScreenshot;
     FrameStats m_HeadlessStats;
     RenderPassQueue m_HeadlessPasses;

@@ -13,6 +13,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/OverlayList.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/ProgramWarmup.h"
 #include "engine/render/RenderEvents.h"
 #include "engine/render/RendererData.h"
 #include "engine/render/Shader.h"
@@ -37,9 +39,9 @@ namespace engine {
 namespace {
 
 constexpr int kMaxLights = ShaderLibrary::kMaxLights;
-constexpr int kSkyProgram = 0;
-constexpr int kStarsProgram = 1;
-constexpr int kOverlayProgram = 2;
+/// Pixels along each side of the corner the warm-up draws into: the driver compiles the same code
+/// for a corner as for the whole frame, and rasterises a few pixels instead of a frame.
+constexpr int kWarmupCorner = 8;
 constexpr std::uint64_t kTemporaryIdleFrames = 120;
 /// Triangles of a batch (all instances) above which its vertex work on this thread is worth
 /// overlapping with the shading of the lighter batches before it.
@@ -86,8 +88,10 @@ struct LightBlock {
     glm::vec4 direction[kMaxLights];
     glm::vec4 color[kMaxLights];
     glm::vec4 spot[kMaxLights];
+    /// The dim lights opening the block, the lights after them (for the generic variants).
+    glm::ivec4 count;
 };
-static_assert(sizeof(LightBlock) == 4 * 16 * kMaxLights, "std140 layout");
+static_assert(sizeof(LightBlock) == 4 * 16 * kMaxLights + 16, "std140 layout");
 
 // What the GL state is known to be, so draws only change what differs. -1: unknown.
 struct StateCache {
@@ -163,6 +167,13 @@ Renderer::Renderer(GlSurface& surface) : m_Surface(surface), m_Serial(GpuGarbage
     m_LightBlockStride = (sizeof(LightBlock) + align - 1) / align * align;
     glGenBuffers(1, &m_InstanceBuffer);
     glGenBuffers(1, &m_PassInstanceBuffer);
+    // Mesa compiles a program's vertex code for the layout of the vertex arrays it is drawn from,
+    // and a vertex array whose attributes were re-pointed more than four times gets a layout of
+    // its own: pointing the instance attributes at each batch's instances made every program
+    // compile twice (35-50 ms each without a shader cache), in whichever frame a mesh passed its
+    // fifth batch. With a base instance the attributes are pointed once, when a mesh's vertex
+    // array is made, and every mesh has the same layout.
+    m_BaseInstance = glDrawElementsInstancedBaseInstance != nullptr && (GLEW_VERSION_4_2 || GLEW_ARB_base_instance);
     glGenVertexArrays(1, &m_EmptyVertexArray);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -171,6 +182,7 @@ Renderer::Renderer(GlSurface& surface) : m_Surface(surface), m_Serial(GpuGarbage
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    m_TextureKinds[m_WhiteTexture] = DrawVariants::TextureKind(1, 1, DrawVariants::kRepeat);
 
     glGenVertexArrays(1, &m_OverlayVertexArray);
     glGenBuffers(1, &m_OverlayVertexBuffer);
@@ -204,8 +216,7 @@ Renderer::Renderer(GlSurface& surface) : m_Surface(surface), m_Serial(GpuGarbage
 }
 
 Renderer::~Renderer() {
-    m_Programs.clear();
-    m_BuiltIns.clear();
+    m_ProgramCache.Clear();
     for (Temporary& t : m_Temporaries) DeleteTemporary(t);
     if (m_CameraCopyTexture) glDeleteTextures(1, &m_CameraCopyTexture);
     if (m_RetainedColor) glDeleteRenderbuffers(1, &m_RetainedColor);
@@ -233,7 +244,10 @@ void Renderer::DrainGarbage() {
         GLuint name = e.name;
         switch (e.kind) {
             case GpuGarbage::Kind::Texture:
-                if (m_OwnedTextures.erase(name)) glDeleteTextures(1, &name);
+                if (m_OwnedTextures.erase(name)) {
+                    glDeleteTextures(1, &name);
+                    m_TextureKinds.erase(name);
+                }
                 break;
             case GpuGarbage::Kind::Buffer:
                 if (m_OwnedBuffers.erase(name)) glDeleteBuffers(1, &name);
@@ -260,6 +274,7 @@ void Renderer::RenderFrame(const RendererData& pipeline, const RenderSettings* s
     const glm::ivec2 size = TargetSize();
     glBindFramebuffer(GL_FRAMEBUFFER, m_Surface.Framebuffer());
     m_CurrentFramebuffer = m_Surface.Framebuffer();
+    m_TargetKind = 0;
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
 
@@ -276,9 +291,12 @@ void Renderer::RenderFrame(const RendererData& pipeline, const RenderSettings* s
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, m_Surface.Framebuffer());
-    glViewport(0, 0, size.x, size.y);
+    m_TargetKind = 0;
+    if (m_Warmup) glViewport(0, 0, kWarmupCorner, kWarmupCorner);
+    else glViewport(0, 0, size.x, size.y);
     for (const OverlayList* list : overlays)
         if (list) DrawOverlay(*list, size);
+    if (m_Warmup) DrawOverlay(m_Warmup->UiTextures(), size);
     glBindVertexArray(0);
     glFlush();
     m_Stats.cpuMilliseconds = NowMilliseconds() - start;
@@ -372,6 +390,7 @@ void Renderer::UploadLightSets() {
                 block.spot[count] = e.spot;
                 ++count;
             }
+        block.count = glm::ivec4(std::popcount(dim), count - std::popcount(dim), 0, 0);
         std::memcpy(m_LightBlocks.data() + set * m_LightBlockStride, &block, sizeof block);
     }
     glBindBuffer(GL_UNIFORM_BUFFER, m_LightBuffer);
@@ -543,7 +562,8 @@ void Renderer::UploadInstances(std::uint32_t buffer, const std::vector<InstanceD
 }
 
 void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const RenderSettings& settings) {
-    RenderEvents::InvokeBeginCameraRendering(camera);
+    // The warm-up is no frame of the game's: its callbacks run for real frames only.
+    if (!m_Warmup) RenderEvents::InvokeBeginCameraRendering(camera);
     if (!camera.IsActiveAndEnabled()) return;
 
     const glm::ivec2 target = TargetSize();
@@ -561,6 +581,9 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     frame.projection = camera.ProjectionMatrix();
     frame.gpu = true;
     m_CameraPosition = camera.GetTransform().Position();
+    // The warm-up culls, picks stand-ins and sizes targets for the camera's real viewport, and
+    // draws into a corner of it.
+    if (m_Warmup) m_CameraViewport = glm::ivec4(0, 0, kWarmupCorner, kWarmupCorner);
 
     CollectLights(m_CameraPosition);
     UploadFrameBlock(frame, camera, settings);
@@ -588,6 +611,7 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     const auto lightBatches = static_cast<std::size_t>(firstHeavy - m_OpaqueBatches.begin());
     // Transparent items keep every light: per-item sets would split the particles of one system.
     BuildBatches(m_Transparent, nullptr, m_TransparentBatches, m_Instances, false);
+    if (m_Warmup) AddWarmupBatches(camera);
     UploadInstances(m_InstanceBuffer, m_Instances);
     UploadLightSets();
 
@@ -634,12 +658,25 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     ReleaseTemporaries();
 }
 
+void Renderer::PointInstanceAttributes(std::uint32_t buffer, std::size_t first) {
+    constexpr auto kStride = static_cast<GLsizei>(sizeof(InstanceData));
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const std::size_t base = first * sizeof(InstanceData);
+    for (int column = 0; column < 4; ++column)
+        glVertexAttribPointer(static_cast<GLuint>(ShaderLibrary::kAttribInstanceModel + column), 4, GL_FLOAT, GL_FALSE, kStride,
+                              reinterpret_cast<void*>(base + static_cast<std::size_t>(column) * sizeof(glm::vec4)));
+    glVertexAttribPointer(ShaderLibrary::kAttribInstanceColor, 4, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+    glVertexAttribPointer(ShaderLibrary::kAttribInstanceEmission, 4, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, emission)));
+}
+
 void Renderer::DrawBatches(std::span<const Batch> batches, std::uint32_t instanceBuffer, const Material* override,
                            std::span<const std::size_t> flushAfter) {
-    constexpr auto kStride = static_cast<GLsizei>(sizeof(InstanceData));
     for (const Batch& batch : batches) {
         const Material& material = override ? *override : *batch.material;
-        ShaderProgram* program = Program(material, batch.lights, batch.perVertex);
+        DrawVariants::State state;
+        ShaderProgram* program = Program(material, batch.lights, batch.perVertex, batch.generic, -1, 0, state);
         if (!program || material.GetShader()->GetGeometry() != Shader::Geometry::Object) continue;
         if (m_CurrentProgram != program->Name()) {
             glUseProgram(program->Name());
@@ -650,17 +687,15 @@ void Renderer::DrawBatches(std::span<const Batch> batches, std::uint32_t instanc
         ApplyMaterial(*program, material, -1, 0);
         EnsureMesh(*batch.mesh);
         glBindVertexArray(batch.mesh->m_GpuVertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        const std::size_t base = static_cast<std::size_t>(batch.first) * sizeof(InstanceData);
-        for (int column = 0; column < 4; ++column)
-            glVertexAttribPointer(static_cast<GLuint>(ShaderLibrary::kAttribInstanceModel + column), 4, GL_FLOAT, GL_FALSE, kStride,
-                                  reinterpret_cast<void*>(base + static_cast<std::size_t>(column) * sizeof(glm::vec4)));
-        glVertexAttribPointer(ShaderLibrary::kAttribInstanceColor, 4, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
-        glVertexAttribPointer(ShaderLibrary::kAttribInstanceEmission, 4, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<void*>(base + offsetof(InstanceData, emission)));
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(batch.mesh->m_GpuIndexCount), GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(batch.count));
+        if (m_BaseInstance) {
+            glDrawElementsInstancedBaseInstance(GL_TRIANGLES, static_cast<GLsizei>(batch.mesh->m_GpuIndexCount), GL_UNSIGNED_INT, nullptr,
+                                                static_cast<GLsizei>(batch.count), batch.first);
+        } else {
+            PointInstanceAttributes(instanceBuffer, batch.first);
+            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(batch.mesh->m_GpuIndexCount), GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(batch.count));
+        }
+        RecordDraw(state, material.GetShader()->Name().c_str());
         ++m_Stats.drawCalls;
         // Llvmpipe rasterises only what was flushed: the surfaces drawn so far go to the
         // rasteriser threads while the rest is still being set up here.
@@ -782,9 +817,13 @@ void Renderer::ExecuteCommands(const CommandBuffer& commands, const CameraFrame&
                                      [&](std::uint32_t a, std::uint32_t b) { return m_Items[a].mesh->Id() < m_Items[b].mesh->Id(); });
                 m_PassBatches.clear();
                 m_PassInstances.clear();
+                // Drawn by base instance, every instance is read from the one buffer the meshes
+                // point at: the pass's go after the camera's, which its later batches still read.
+                if (m_BaseInstance) m_PassInstances = m_Instances;
                 BuildBatches(m_Scratch, c.material, m_PassBatches, m_PassInstances, false);
-                UploadInstances(m_PassInstanceBuffer, m_PassInstances);
-                DrawBatches(m_PassBatches, m_PassInstanceBuffer, c.material);
+                const std::uint32_t buffer = m_BaseInstance ? m_InstanceBuffer : m_PassInstanceBuffer;
+                UploadInstances(buffer, m_PassInstances);
+                DrawBatches(m_PassBatches, buffer, c.material);
                 break;
             }
             case Op::SetGlobalTexture:
@@ -804,8 +843,11 @@ void Renderer::ExecuteCommands(const CommandBuffer& commands, const CameraFrame&
 }
 
 void Renderer::DrawFullScreenTriangle(const Material& material, int overrideTextureId, std::uint32_t overrideTexture) {
-    ShaderProgram* program = Program(material, 0, false);
+    DrawVariants::State state;
+    ShaderProgram* program = Program(material, 0, false, false, overrideTextureId, overrideTexture, state);
     if (!program || material.GetShader()->GetGeometry() != Shader::Geometry::FullScreen) return;
+    state.depthTest = false;
+    state.depthWrite = false;
     glUseProgram(program->Name());
     m_CurrentProgram = program->Name();
     SetBlend(static_cast<int>(material.GetBlendMode()));
@@ -814,6 +856,7 @@ void Renderer::DrawFullScreenTriangle(const Material& material, int overrideText
     ApplyMaterial(*program, material, overrideTextureId, overrideTexture);
     glBindVertexArray(m_EmptyVertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    RecordDraw(state, material.GetShader()->Name().c_str());
     ++m_Stats.drawCalls;
     ++m_Stats.triangles;
 }
@@ -852,7 +895,7 @@ void Renderer::BuildSkyDome() {
 }
 
 void Renderer::DrawSky(const RenderSettings& settings) {
-    if (ShaderProgram* sky = BuiltInProgram(kSkyProgram)) {
+    if (ShaderProgram* sky = m_ProgramCache.GetBuiltIn(ProgramCache::BuiltIn::Sky)) {
         glUseProgram(sky->Name());
         m_CurrentProgram = sky->Name();
         SetBlend(static_cast<int>(BlendMode::Opaque));
@@ -861,12 +904,13 @@ void Renderer::DrawSky(const RenderSettings& settings) {
         SetDepth(true, false);
         glBindVertexArray(m_SkyVertexArray);
         glDrawElements(GL_TRIANGLES, m_SkyIndexCount, GL_UNSIGNED_INT, nullptr);
+        RecordDraw({sky->Name(), static_cast<std::uint8_t>(BlendMode::Opaque), true, false, m_TargetKind, 0}, "Sky");
         ++m_Stats.drawCalls;
         m_Stats.triangles += m_SkyIndexCount / 3;
     }
     const RenderSettings::Sky& s = settings.sky;
     if (s.starCount <= 0 || s.starBrightness <= 0.0f) return;
-    ShaderProgram* stars = BuiltInProgram(kStarsProgram);
+    ShaderProgram* stars = m_ProgramCache.GetBuiltIn(ProgramCache::BuiltIn::Stars);
     if (!stars) return;
     if (s.starCount != m_StarCount || s.starSeed != m_StarSeed) {
         // A small LCG of our own: the sky must not draw from the game's random sequence.
@@ -901,12 +945,13 @@ void Renderer::DrawSky(const RenderSettings& settings) {
     SetDepth(true, false);
     glBindVertexArray(m_StarVertexArray);
     glDrawArrays(GL_POINTS, 0, m_StarCount);
+    RecordDraw({stars->Name(), static_cast<std::uint8_t>(BlendMode::Additive), true, false, m_TargetKind, 0}, "Stars");
     ++m_Stats.drawCalls;
 }
 
 void Renderer::DrawOverlay(const OverlayList& list, glm::ivec2 size) {
     if (list.Empty()) return;
-    ShaderProgram* program = BuiltInProgram(kOverlayProgram);
+    ShaderProgram* program = m_ProgramCache.GetBuiltIn(ProgramCache::BuiltIn::Overlay);
     if (!program) return;
     glUseProgram(program->Name());
     m_CurrentProgram = program->Name();
@@ -926,7 +971,8 @@ void Renderer::DrawOverlay(const OverlayList& list, glm::ivec2 size) {
     glActiveTexture(GL_TEXTURE0);
     for (const OverlayCommand& cmd : list.Commands()) {
         if (cmd.indexCount == 0) continue;
-        glBindTexture(GL_TEXTURE_2D, cmd.texture ? TextureName(*cmd.texture) : m_WhiteTexture);
+        const std::uint32_t texture = cmd.texture ? TextureName(*cmd.texture) : m_WhiteTexture;
+        glBindTexture(GL_TEXTURE_2D, texture);
         if (cmd.clip.z > 0) {
             if (cmd.clip.w <= 0) continue;
             glEnable(GL_SCISSOR_TEST);
@@ -937,107 +983,177 @@ void Renderer::DrawOverlay(const OverlayList& list, glm::ivec2 size) {
         }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<std::size_t>(cmd.firstIndex) * sizeof(std::uint32_t)));
+        const auto kind = m_TextureKinds.find(texture);
+        RecordDraw({program->Name(), static_cast<std::uint8_t>(BlendMode::Alpha), false, false, 0,
+                    DrawVariants::AddTexture(0, kind == m_TextureKinds.end() ? 0u : kind->second)},
+                   "Overlay");
         ++m_Stats.drawCalls;
         m_Stats.triangles += cmd.indexCount / 3;
     }
     glDisable(GL_SCISSOR_TEST);
 }
 
-ShaderProgram* Renderer::Program(const Material& material, std::uint32_t lights, bool perVertex) {
+ProgramKey Renderer::KeyFor(const Material& material, std::uint32_t lights, bool perVertex) {
     const Shader& shader = *material.GetShader();
-    const bool object = shader.GetGeometry() == Shader::Geometry::Object;
-    auto use = m_ShaderLightUse.find(shader.Id());
-    if (use == m_ShaderLightUse.end()) {
-        const std::string& body = shader.FragmentSource();
-        LightUse kind = LightUse::None;
-        if (object && body.find("nc_Light") != std::string::npos) {
-            const bool arrays = body.find("nc_LightPosition") != std::string::npos || body.find("nc_LightDirection") != std::string::npos ||
-                                body.find("nc_LightColor") != std::string::npos || body.find("nc_LightSpot") != std::string::npos ||
-                                body.find("nc_LightSum") != std::string::npos;
-            kind = arrays ? LightUse::LightArrays : LightUse::LightingFunction;
-        }
-        use = m_ShaderLightUse.emplace(shader.Id(), kind).first;
-    }
+    const ProgramCache::LightUse use = m_ProgramCache.LightUseOf(shader);
     // Shaders that read no light need no variant per light count.
-    const bool lit = use->second != LightUse::None;
-    const bool vertexLit = perVertex && use->second == LightUse::LightingFunction;
+    const bool lit = use != ProgramCache::LightUse::None;
+    const bool vertexLit = perVertex && use == ProgramCache::LightUse::LightingFunction;
     int variant = lit ? ShaderLibrary::LightCountVariant(std::popcount(lights)) : 0;
     int dim = 0;
-    if (use->second == LightUse::LightingFunction && !vertexLit) {
+    if (use == ProgramCache::LightUse::LightingFunction && !vertexLit) {
         // The dim lights open the block (see UploadLightSets): summed per vertex, the rest per pixel.
         dim = std::popcount(DimLightsOf(lights));
         const int bright = ShaderLibrary::LightCountVariant(std::popcount(lights) - dim);
         if (dim + bright <= kMaxLights) variant = bright;
         else dim = 0;
     }
-    const ProgramKey key{shader.Id(), material.KeywordMask(), variant, vertexLit, dim};
-    if (auto it = m_Programs.find(key); it != m_Programs.end()) return it->second.get();
-    const auto frame = shader.GetGeometry() == Shader::Geometry::Object ? ShaderLibrary::Frame::Object : ShaderLibrary::Frame::FullScreen;
-    using Dialect = ShaderLibrary::Dialect;
-    using Stage = ShaderLibrary::Stage;
-    std::string error;
-    auto program = ShaderProgram::Build(ShaderLibrary::Compose(Dialect::Desktop330, Stage::Vertex, frame, key.keywords, {}, key.lights,
-                                                               key.perVertex, key.vertexLights),
-                                        ShaderLibrary::Compose(Dialect::Desktop330, Stage::Fragment, frame, key.keywords,
-                                                               shader.FragmentSource(), key.lights, key.perVertex, key.vertexLights),
-                                        error);
-    if (!program) {
-        Log::Error("Renderer: shader '{}' does not build: {}", shader.Name(), error);
-        m_ShaderErrors.push_back(shader.Name() + ": " + error);
-    }
-    ShaderProgram* raw = program.get();
-    m_Programs.emplace(key, std::move(program));
-    return raw;
+    return {shader.Id(), material.KeywordMask(), variant, vertexLit, dim};
 }
 
-ShaderProgram* Renderer::BuiltInProgram(int which) {
-    if (m_BuiltIns.empty()) {
-        using Dialect = ShaderLibrary::Dialect;
-        using Stage = ShaderLibrary::Stage;
-        using Frame = ShaderLibrary::Frame;
-        const struct {
-            const char* name;
-            Frame frame;
-            const char* body;
-        } kBuiltIns[] = {{"Sky", Frame::Sky, ShaderLibrary::SkyFragment()},
-                         {"Stars", Frame::Stars, ShaderLibrary::StarsFragment()},
-                         {"Overlay", Frame::Overlay, ShaderLibrary::OverlayFragment()}};
-        for (const auto& b : kBuiltIns) {
-            std::string error;
-            auto program = ShaderProgram::Build(ShaderLibrary::Compose(Dialect::Desktop330, Stage::Vertex, b.frame, 0, {}),
-                                                ShaderLibrary::Compose(Dialect::Desktop330, Stage::Fragment, b.frame, 0, b.body), error);
-            if (!program) {
-                Log::Error("Renderer: built-in shader '{}' does not build: {}", b.name, error);
-                m_ShaderErrors.push_back(std::string(b.name) + ": " + error);
-            }
-            m_BuiltIns.push_back(std::move(program));
+ShaderProgram* Renderer::Program(const Material& material, std::uint32_t lights, bool perVertex, bool generic, int overrideTextureId,
+                                 std::uint32_t overrideTexture, DrawVariants::State& state) {
+    const Shader& shader = *material.GetShader();
+    const bool hasGeneric = m_ProgramCache.LightUseOf(shader) == ProgramCache::LightUse::LightingFunction;
+    const ProgramKey genericKey{shader.Id(), material.KeywordMask(), ProgramKey::kAnyLights, perVertex,
+                                perVertex ? 0 : ProgramKey::kAnyLights};
+    const ProgramKey key = generic && hasGeneric ? genericKey : KeyFor(material, lights, perVertex);
+    state.blend = static_cast<std::uint8_t>(material.GetBlendMode());
+    state.depthTest = material.DepthTest();
+    state.depthWrite = material.DepthWrite();
+    state.target = m_TargetKind;
+    if (m_Prewarmed && !m_Warmup && hasGeneric && !key.Generic()) {
+        // After the warm-up only what has been drawn in this state: the generic variant stands in
+        // for the light counts whose own was not (both have the same samplers).
+        ShaderProgram* own = m_ProgramCache.Find(key);
+        ShaderProgram* any = m_ProgramCache.Find(genericKey);
+        if (own || any) state.textures = TextureSignature(own ? *own : *any, material, overrideTextureId, overrideTexture);
+        for (ShaderProgram* candidate : {own, any}) {
+            if (!candidate) continue;
+            state.program = candidate->Name();
+            if (m_DrawVariants.Known(state)) return candidate;
         }
     }
-    return m_BuiltIns[static_cast<std::size_t>(which)].get();
+    ShaderProgram* program = m_ProgramCache.Get(shader, key);
+    if (!program) return nullptr;
+    state.program = program->Name();
+    state.textures = TextureSignature(*program, material, overrideTextureId, overrideTexture);
+    return program;
+}
+
+void Renderer::RecordDraw(const DrawVariants::State& state, const char* what) {
+    if (!m_DrawVariants.Record(state)) return;
+    ++m_Stats.firstDraws;
+    if (m_Prewarmed && !m_Warmup && m_LateDrawsLogged.insert(state.program).second)
+        Log::Info("Renderer: '{}' first drawn in a new state after the warm-up; the driver compiles for it now", what);
+}
+
+std::uint32_t Renderer::SamplerTexture(const ShaderProgram::Uniform& u, const Material& material, int overrideTextureId,
+                                       std::uint32_t overrideTexture) {
+    if (u.propertyId == overrideTextureId && overrideTexture) return overrideTexture;
+    const auto& properties = material.Properties();
+    const auto it = std::lower_bound(properties.begin(), properties.end(), u.propertyId,
+                                     [](const Material::Property& p, int id) { return p.id < id; });
+    if (it != properties.end() && it->id == u.propertyId && it->texture) return TextureName(*it->texture);
+    if (auto g = m_GlobalTextures.find(u.propertyId); g != m_GlobalTextures.end()) return g->second;
+    if (auto i = m_GlobalImages.find(u.propertyId); i != m_GlobalImages.end()) return TextureName(*i->second);
+    return m_WhiteTexture;
+}
+
+std::uint64_t Renderer::TextureSignature(const ShaderProgram& program, const Material& material, int overrideTextureId,
+                                         std::uint32_t overrideTexture) {
+    std::uint64_t signature = 0;
+    for (const ShaderProgram::Uniform& u : program.Uniforms()) {
+        if (u.unit < 0) continue;
+        const auto kind = m_TextureKinds.find(SamplerTexture(u, material, overrideTextureId, overrideTexture));
+        signature = DrawVariants::AddTexture(signature, kind == m_TextureKinds.end() ? 0u : kind->second);
+    }
+    return signature;
+}
+
+void Renderer::AddWarmupBatches(const Camera& camera) {
+    // The view's batches: a light count of their own for the heavy ones (see WarmupSettings),
+    // the generic variant for the others, which is all that is built for them from now on.
+    struct Weight {
+        float coverage = 0.0f;
+        std::uint64_t vertices = 0;
+    };
+    std::unordered_map<ProgramKey, Weight, ProgramKeyHash> weights;
+    auto ownCount = [this](const Batch& b) {
+        return m_ProgramCache.LightUseOf(*b.material->GetShader()) == ProgramCache::LightUse::LightingFunction;
+    };
+    for (const std::vector<Batch>* list : {&m_OpaqueBatches, &m_TransparentBatches})
+        for (const Batch& b : *list) {
+            if (!ownCount(b)) continue;
+            Weight& w = weights[KeyFor(*b.material, b.lights, b.perVertex)];
+            w.coverage += b.coverage;
+            w.vertices += static_cast<std::uint64_t>(b.mesh->Vertices().size()) * b.count;
+        }
+    for (std::vector<Batch>* list : {&m_OpaqueBatches, &m_TransparentBatches})
+        for (Batch& b : *list) {
+            if (!ownCount(b)) continue;
+            const Weight& w = weights[KeyFor(*b.material, b.lights, b.perVertex)];
+            b.generic = w.coverage < m_WarmupSettings.ownVariantCoverage && w.vertices < m_WarmupSettings.ownVariantVertices;
+        }
+
+    // One box just in front of the camera, nearer than anything of the scene: every warm-up
+    // material is drawn on it, covering the corner.
+    const Transform& t = camera.GetTransform();
+    const float distance = std::max(camera.NearClipPlane(), 1e-3f) * 4.0f;
+    glm::mat4 model = glm::mat4_cast(t.Rotation()) * glm::mat4(distance);
+    model[3] = glm::vec4(t.Position() + glm::normalize(t.Forward()) * distance, 1.0f);
+    const auto first = static_cast<std::uint32_t>(m_Instances.size());
+    m_Instances.push_back({model, glm::vec4(1.0f), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)});
+    const Mesh* box = Primitives::Shared(PrimitiveType::Box).get();
+    const std::uint32_t all = m_Lights.empty() ? 0u : static_cast<std::uint32_t>((std::uint64_t{1} << m_Lights.size()) - 1u);
+    for (const ProgramWarmup::Entry& e : m_Warmup->Entries()) {
+        const Shader& shader = *e.material->GetShader();
+        if (shader.GetGeometry() != Shader::Geometry::Object) continue;
+        std::vector<Batch>& list = e.material->IsTransparent() ? m_TransparentBatches : m_OpaqueBatches;
+        // Shaders that read no lights, or read the arrays themselves, have no generic variant: the
+        // one for the lights here is what can be warmed.
+        const bool generic = m_ProgramCache.LightUseOf(shader) == ProgramCache::LightUse::LightingFunction;
+        list.push_back({box, e.material, first, 1, all, false, 0.0f, generic});
+        if (generic && e.perVertex) list.push_back({box, e.material, first, 1, all, true, 0.0f, true});
+    }
+}
+
+void Renderer::Prewarm(const ProgramWarmup& warmup, const RendererData& pipeline, const RenderSettings* settings,
+                       std::span<const OverlayList* const> overlays) {
+    const double start = NowMilliseconds();
+    const std::int64_t built = ProgramsBuilt();
+    const std::int64_t drawn = FirstDraws();
+    m_Warmup = &warmup;
+    RenderFrame(pipeline, settings, overlays);
+    m_Warmup = nullptr;
+    // Cameras that keep the last image (clearing depth only, or nothing) would show the corner.
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Surface.Framebuffer());
+    m_CurrentFramebuffer = m_Surface.Framebuffer();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, kWarmupCorner, kWarmupCorner);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    SetDepth(true, true);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glFinish();
+    m_Prewarmed = true;
+    m_WarmupMilliseconds = NowMilliseconds() - start;
+    Log::Info("Renderer: warm-up of {} kinds of material: {} programs built, {} first drawn, {:.0f} ms", warmup.Entries().size(),
+              ProgramsBuilt() - built, FirstDraws() - drawn, m_WarmupMilliseconds);
 }
 
 void Renderer::ApplyMaterial(ShaderProgram& program, const Material& material, int overrideTextureId, std::uint32_t overrideTexture) {
     const auto& properties = material.Properties();
     for (const ShaderProgram::Uniform& u : program.Uniforms()) {
+        if (u.unit >= 0) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
+            glBindTexture(GL_TEXTURE_2D, SamplerTexture(u, material, overrideTextureId, overrideTexture));
+            continue;
+        }
         const Material::Property* property = nullptr;
         auto it = std::lower_bound(properties.begin(), properties.end(), u.propertyId,
                                    [](const Material::Property& p, int id) { return p.id < id; });
         if (it != properties.end() && it->id == u.propertyId) property = &*it;
-        if (u.unit >= 0) {
-            GLuint name = m_WhiteTexture;
-            if (u.propertyId == overrideTextureId && overrideTexture) {
-                name = overrideTexture;
-            } else if (property && property->texture) {
-                name = TextureName(*property->texture);
-            } else if (auto g = m_GlobalTextures.find(u.propertyId); g != m_GlobalTextures.end()) {
-                name = g->second;
-            } else if (auto i = m_GlobalImages.find(u.propertyId); i != m_GlobalImages.end()) {
-                name = TextureName(*i->second);
-            }
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
-            glBindTexture(GL_TEXTURE_2D, name);
-            continue;
-        }
         glm::vec4 value(0.0f);
         if (u.propertyId == ShaderProperty::BaseColor()) value = material.BaseColor();
         else if (u.propertyId == ShaderProperty::EmissionColor()) value = material.EmissionColor();
@@ -1092,6 +1208,7 @@ void Renderer::EnsureMesh(const Mesh& constMesh) {
             glEnableVertexAttribArray(location);
             glVertexAttribDivisor(location, 1);
         }
+        if (m_BaseInstance) PointInstanceAttributes(m_InstanceBuffer, 0);
     }
     if (mesh.m_GpuVersion != mesh.Version()) {
         glBindVertexArray(mesh.m_GpuVertexArray);
@@ -1136,6 +1253,7 @@ std::uint32_t Renderer::TextureName(const Texture& constTexture) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         texture.m_GpuVersion = texture.Version();
+        m_TextureKinds[texture.m_GpuName] = DrawVariants::TextureKind(texture);
     }
     return texture.m_GpuName;
 }
@@ -1143,6 +1261,7 @@ std::uint32_t Renderer::TextureName(const Texture& constTexture) {
 void Renderer::BindCameraTarget() {
     glBindFramebuffer(GL_FRAMEBUFFER, m_Surface.Framebuffer());
     m_CurrentFramebuffer = m_Surface.Framebuffer();
+    m_TargetKind = 0;
     glViewport(m_CameraViewport.x, m_CameraViewport.y, m_CameraViewport.z, m_CameraViewport.w);
 }
 
@@ -1158,6 +1277,7 @@ void Renderer::BindTarget(RenderTargetId target) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
     m_CurrentFramebuffer = t->framebuffer;
+    m_TargetKind = 1 + static_cast<std::uint32_t>(t->desc.format) * 2 + (t->desc.depthBuffer ? 1u : 0u);
     glViewport(0, 0, t->size.x, t->size.y);
 }
 
@@ -1197,6 +1317,10 @@ Renderer::Temporary& Renderer::AcquireTemporary(int nameId, RenderTextureDesc de
     }
     // Depth textures are not filterable in GLES 3.0.
     const GLint filter = desc.filtered && !depth ? GL_LINEAR : GL_NEAREST;
+    m_TextureKinds[t.texture] = DrawVariants::TextureKind(
+        size.x, size.y,
+        (depth ? DrawVariants::kDepth : 0u) | (desc.format == RenderTextureFormat::R8 ? DrawVariants::kSingleChannel : 0u) |
+            (filter == GL_LINEAR ? DrawVariants::kFiltered : 0u));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -1225,7 +1349,10 @@ Renderer::Temporary& Renderer::AcquireTemporary(int nameId, RenderTextureDesc de
 }
 
 void Renderer::DeleteTemporary(Temporary& t) {
-    if (t.texture) glDeleteTextures(1, &t.texture);
+    if (t.texture) {
+        glDeleteTextures(1, &t.texture);
+        m_TextureKinds.erase(t.texture);
+    }
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
     t = Temporary{};
@@ -1256,6 +1383,7 @@ std::uint32_t Renderer::CopyCameraColor() {
         glBindFramebuffer(GL_FRAMEBUFFER, m_CameraCopyFramebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_CameraCopyTexture, 0);
         m_CameraCopySize = size;
+        m_TextureKinds[m_CameraCopyTexture] = DrawVariants::TextureKind(size.x, size.y, DrawVariants::kFiltered);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Surface.Framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_CameraCopyFramebuffer);

@@ -3,11 +3,15 @@
 #include "engine/render/CameraFrame.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/DrawItem.h"
+#include "engine/render/DrawVariants.h"
 #include "engine/render/FrameStats.h"
 #include "engine/render/GpuGarbage.h"
 #include "engine/render/LightReach.h"
+#include "engine/render/ProgramCache.h"
 #include "engine/render/RenderPassQueue.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/WarmupSettings.h"
 
 #include <glm/glm.hpp>
 
@@ -27,8 +31,8 @@ class Light;
 class Material;
 class Mesh;
 class OverlayList;
+class ProgramWarmup;
 class RendererData;
-class ShaderProgram;
 class Texture;
 
 /// The OpenGL side of a frame: culls and draws every camera's objects with automatic instancing,
@@ -45,6 +49,25 @@ public:
     /// Draws the cameras (in depth order) and then `overlays` (in order) into the surface's
     /// framebuffer; does not present. `settings` may be null (defaults).
     void RenderFrame(const RendererData& pipeline, const RenderSettings* settings, std::span<const OverlayList* const> overlays);
+    /// Draws, into a corner of the target that is cleared afterwards, every program variant in
+    /// every draw state the next frames can need, and waits until the GPU is done: what the
+    /// cameras see now (the frame as RenderFrame would draw it, passes and overlays included), and
+    /// each of `warmup`'s materials in the generic light variant of its shader (per pixel, and per
+    /// vertex where it is drawn on far stand-ins), which serves any set of lights that appears
+    /// later. From then on a draw whose own variant was never drawn in its state uses the generic
+    /// one when that was, so lights and effects coming and going compile nothing (Mesa builds a
+    /// program's code at its first draw in each state: 50 to 150 ms on llvmpipe without a cache).
+    void Prewarm(const ProgramWarmup& warmup, const RendererData& pipeline, const RenderSettings* settings,
+                 std::span<const OverlayList* const> overlays);
+    bool Prewarmed() const { return m_Prewarmed; }
+    /// How long the last Prewarm took, until the GPU was done.
+    double WarmupMilliseconds() const { return m_WarmupMilliseconds; }
+    WarmupSettings& Warmup() { return m_WarmupSettings; }
+    /// GL programs linked since this renderer began (built-ins included).
+    std::int64_t ProgramsBuilt() const { return m_ProgramCache.ProgramsBuilt(); }
+    /// Draws that were the first of their program and state since this renderer began: each one
+    /// made the driver compile (see DrawVariants).
+    std::int64_t FirstDraws() const { return m_DrawVariants.FirstDraws(); }
 
     const FrameStats& Stats() const { return m_Stats; }
     /// Reads what has been drawn so far: RGBA8, rows top first.
@@ -56,7 +79,7 @@ public:
     bool ReadRetainedFrame(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
     std::uint32_t Serial() const { return m_Serial; }
     /// Every shader variant compiled so far that failed (named, with the GL log), for tests.
-    const std::vector<std::string>& ShaderErrors() const { return m_ShaderErrors; }
+    const std::vector<std::string>& ShaderErrors() const { return m_ProgramCache.Errors(); }
 
 private:
     struct InstanceData {
@@ -75,6 +98,8 @@ private:
         bool perVertex;
         /// Sum of the instances' shares of the image (bounds radius over distance, squared).
         float coverage;
+        /// Drawn with the generic light variant of its shader (a warm-up draw).
+        bool generic = false;
     };
     struct Temporary {
         int nameId = -1;
@@ -85,21 +110,6 @@ private:
         std::uint32_t framebuffer = 0;
         bool inUse = false;
         std::uint64_t lastUsedFrame = 0;
-    };
-    struct ProgramKey {
-        std::uint64_t shader;
-        std::uint64_t keywords;
-        int lights;
-        bool perVertex;
-        /// Dim lights summed per vertex ahead of the `lights` summed per pixel.
-        int vertexLights;
-        bool operator==(const ProgramKey&) const = default;
-    };
-    struct ProgramKeyHash {
-        std::size_t operator()(const ProgramKey& k) const noexcept {
-            return std::hash<std::uint64_t>{}((k.shader * 1000003u ^ k.keywords) * 31u +
-                                              static_cast<std::uint64_t>(k.lights * 8 + k.vertexLights) * 2u + (k.perVertex ? 1u : 0u));
-        }
     };
     /// Opaque items sort by these, precomputed once per camera frame.
     struct OpaqueKey {
@@ -127,18 +137,33 @@ private:
     void BuildBatches(std::span<const std::uint32_t> order, const Material* override, std::vector<Batch>& batches,
                       std::vector<InstanceData>& instances, bool ownLights) const;
     void UploadInstances(std::uint32_t buffer, const std::vector<InstanceData>& instances);
+    /// Points the bound vertex array's instance attributes at `buffer` from instance `first` on.
+    void PointInstanceAttributes(std::uint32_t buffer, std::size_t first);
     /// `flushAfter`: counts of batches after which what is drawn so far goes to the rasteriser
     /// before the rest is set up.
     void DrawBatches(std::span<const Batch> batches, std::uint32_t instanceBuffer, const Material* override,
                      std::span<const std::size_t> flushAfter = {});
     void RunPasses(RenderPassEvent event, const CameraFrame& frame);
     void ExecuteCommands(const CommandBuffer& commands, const CameraFrame& frame);
+    /// The warm-up's own draws: each of its materials once, just in front of the camera.
+    void AddWarmupBatches(const Camera& camera);
     void BuildSkyDome();
     void DrawSky(const RenderSettings& settings);
     void DrawOverlay(const OverlayList& list, glm::ivec2 size);
 
-    ShaderProgram* Program(const Material& material, std::uint32_t lights, bool perVertex);
-    ShaderProgram* BuiltInProgram(int which);
+    /// The program `material` is drawn with, lit by `lights` (bits over m_Lights), and the state
+    /// it is drawn in. After the warm-up, a variant never drawn in that state gives way to the
+    /// generic one of the shader if that was.
+    ShaderProgram* Program(const Material& material, std::uint32_t lights, bool perVertex, bool generic, int overrideTextureId,
+                           std::uint32_t overrideTexture, DrawVariants::State& state);
+    ProgramKey KeyFor(const Material& material, std::uint32_t lights, bool perVertex);
+    /// Notes a draw in `state`; counts it when it is the first.
+    void RecordDraw(const DrawVariants::State& state, const char* what);
+    /// The texture a sampler of `program` reads when drawing `material`.
+    std::uint32_t SamplerTexture(const ShaderProgram::Uniform& uniform, const Material& material, int overrideTextureId,
+                                 std::uint32_t overrideTexture);
+    std::uint64_t TextureSignature(const ShaderProgram& program, const Material& material, int overrideTextureId,
+                                   std::uint32_t overrideTexture);
     void ApplyMaterial(ShaderProgram& program, const Material& material, int overrideTextureId, std::uint32_t overrideTexture);
     void ApplyState(const Material& material);
     void EnsureMesh(const Mesh& mesh);
@@ -165,15 +190,28 @@ private:
     std::unordered_set<std::uint32_t> m_OwnedBuffers;
     std::unordered_set<std::uint32_t> m_OwnedVertexArrays;
 
-    std::unordered_map<ProgramKey, std::unique_ptr<ShaderProgram>, ProgramKeyHash> m_Programs;
-    std::vector<std::unique_ptr<ShaderProgram>> m_BuiltIns;
-    std::vector<std::string> m_ShaderErrors;
+    ProgramCache m_ProgramCache;
+    DrawVariants m_DrawVariants;
+    /// Per GL texture name this renderer made: its kind (DrawVariants::TextureKind).
+    std::unordered_map<std::uint32_t, std::uint32_t> m_TextureKinds;
+    /// What is drawn into (DrawVariants::State::target).
+    std::uint32_t m_TargetKind = 0;
+    /// Set while Prewarm draws.
+    const ProgramWarmup* m_Warmup = nullptr;
+    WarmupSettings m_WarmupSettings;
+    bool m_Prewarmed = false;
+    double m_WarmupMilliseconds = 0.0;
+    /// Programs already reported as drawn in a new state after the warm-up.
+    std::unordered_set<std::uint32_t> m_LateDrawsLogged;
     std::uint32_t m_CurrentProgram = 0;
 
     std::uint32_t m_FrameBlock = 0;
     std::uint32_t m_LightBuffer = 0;
     std::uint32_t m_InstanceBuffer = 0;
     std::uint32_t m_PassInstanceBuffer = 0;
+    /// Batches are drawn by base instance from attributes pointed once per mesh (see the
+    /// constructor); else the attributes are pointed at each batch's instances.
+    bool m_BaseInstance = false;
     std::uint32_t m_EmptyVertexArray = 0;
     std::uint32_t m_WhiteTexture = 0;
     std::uint32_t m_SkyVertexArray = 0;
@@ -215,10 +253,6 @@ private:
     std::size_t m_LightBlockStride = 0;
     /// The set bound to the light block binding; ~0u: none known.
     std::uint32_t m_BoundLights = ~0u;
-    /// How a shader reads the lights: not at all (no light-count variants), through nc_Lighting
-    /// only (may be lit per vertex), or the light arrays themselves.
-    enum class LightUse : std::uint8_t { None, LightingFunction, LightArrays };
-    std::unordered_map<std::uint64_t, LightUse> m_ShaderLightUse;
     std::vector<Batch> m_OpaqueBatches;
     std::vector<Batch> m_TransparentBatches;
     std::vector<Batch> m_PassBatches;

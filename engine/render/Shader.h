@@ -7,7 +7,8 @@
 namespace engine {
 
 /// A shader as materials name it: a fragment source and the engine vertex stage it follows.
-/// The engine compiles one GL program per set of enabled keywords, on first use, with either the
+/// The engine compiles one GL program per set of enabled keywords (and per light count, see
+/// ProgramKey), on first use or in the renderer's warm-up when a scene loads, with either the
 /// desktop GL 3.3 or the GLES 3.0 version header; sources must keep to what both accept.
 ///
 /// What a fragment source may use (declared by the engine before it):

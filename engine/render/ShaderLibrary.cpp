@@ -2,6 +2,7 @@
 
 #include "engine/render/ShaderKeyword.h"
 
+#include <algorithm>
 #include <string>
 
 namespace engine {
@@ -40,19 +41,23 @@ layout(std140) uniform NcFrame {
 };
 )";
 
-// The lights reaching one batch: a range of a per-camera buffer, bound per draw.
+// The lights reaching one batch: a range of a per-camera buffer, bound per draw. nc_LightCount.x
+// is how many dim lights open the block, nc_LightCount.y how many lights follow them; only the
+// generic variants read it (the others have their counts compiled in).
 constexpr const char* kLightBlock = R"(
 layout(std140) uniform NcLights {
     vec4 nc_LightPosition[16];
     vec4 nc_LightDirection[16];
     vec4 nc_LightColor[16];
     vec4 nc_LightSpot[16];
+    ivec4 nc_LightCount;
 };
 )";
 
 // The lights' sum at a point, shared by per-pixel shading and by the per-vertex shading of far
 // stand-ins. The block's first NC_VERTEX_LIGHT_COUNT lights (dim ones, see Compose) are summed per
-// vertex; nc_LightSum takes the NC_LIGHT_COUNT after them.
+// vertex (NC_DIM_LIGHTS_PER_VERTEX); nc_LightSum takes the NC_LIGHT_COUNT after them. Both counts
+// are constants of the variant, or (generic variants) read from the light block.
 constexpr const char* kLightingFunction = R"(
 vec3 nc_LightFrom(int i, vec3 p, vec3 n) {
     vec4 lp = nc_LightPosition[i];
@@ -71,12 +76,13 @@ vec3 nc_LightFrom(int i, vec3 p, vec3 n) {
 vec3 nc_LightSum(vec3 p, vec3 normal) {
     vec3 n = normalize(normal);
     vec3 light = mix(nc_AmbientGround.rgb, nc_AmbientSky.rgb, n.y * 0.5 + 0.5);
-    // One branch-free formula for every type; the count is a constant of the variant (the lights
-    // reaching this batch, padded with dark ones), so the loop unrolls and every index is fixed.
+    // One branch-free formula for every type. The count is a constant of the variant (the lights
+    // reaching this batch, padded with dark ones), so the loop unrolls and every index is fixed;
+    // the generic variant loops as often as the block says.
     for (int i = NC_VERTEX_LIGHT_COUNT; i < NC_VERTEX_LIGHT_COUNT + NC_LIGHT_COUNT; ++i) light += nc_LightFrom(i, p, n);
     return light;
 }
-#if NC_VERTEX_LIGHT_COUNT > 0
+#ifdef NC_DIM_LIGHTS_PER_VERTEX
 vec3 nc_VertexLightSum(vec3 p, vec3 normal) {
     vec3 n = normalize(normal);
     vec3 light = vec3(0.0);
@@ -105,7 +111,7 @@ out vec4 v_Emission;
 #ifdef NC_VERTEX_LIGHTING
 out vec3 v_Lit;
 #endif
-#if NC_VERTEX_LIGHT_COUNT > 0
+#ifdef NC_DIM_LIGHTS_PER_VERTEX
 out vec3 v_DimLit;
 #endif
 void main() {
@@ -128,7 +134,7 @@ void main() {
 #ifdef NC_VERTEX_LIGHTING
     v_Lit = nc_LightSum(world, v_Normal);
 #endif
-#if NC_VERTEX_LIGHT_COUNT > 0
+#ifdef NC_DIM_LIGHTS_PER_VERTEX
     v_DimLit = nc_VertexLightSum(world, v_Normal);
 #endif
     gl_Position = nc_ViewProjection * vec4(world, 1.0);
@@ -146,7 +152,7 @@ out vec4 o_Color;
 #ifdef NC_VERTEX_LIGHTING
 in vec3 v_Lit;
 vec3 nc_Lighting(vec3 p, vec3 normal) { return v_Lit; }
-#elif NC_VERTEX_LIGHT_COUNT > 0
+#elif defined(NC_DIM_LIGHTS_PER_VERTEX)
 in vec3 v_DimLit;
 vec3 nc_Lighting(vec3 p, vec3 normal) { return nc_LightSum(p, normal) + v_DimLit; }
 #else
@@ -271,14 +277,24 @@ std::string ShaderLibrary::Compose(Dialect dialect, Stage stage, Frame frame, st
     for (int bit = 0; bit < ShaderKeyword::Count(); ++bit)
         if (keywordMask & (std::uint64_t{1} << bit)) source += "#define " + ShaderKeyword::Name(bit) + " 1\n";
     const bool object = frame == Frame::Object;
+    const bool generic = object && lightCount < 0;
     // Stand-ins lit per vertex sum every light there already.
     if (!object || vertexLighting) vertexLightCount = 0;
-    source += "#define NC_LIGHT_COUNT " + std::to_string(lightCount) + "\n";
-    source += "#define NC_VERTEX_LIGHT_COUNT " + std::to_string(vertexLightCount) + "\n";
+    if (!object) lightCount = std::max(lightCount, 0);
+    const bool dimPerVertex = object && !vertexLighting && (generic || vertexLightCount > 0);
+    if (!generic) {
+        source += "#define NC_LIGHT_COUNT " + std::to_string(lightCount) + "\n";
+        source += "#define NC_VERTEX_LIGHT_COUNT " + std::to_string(vertexLightCount) + "\n";
+    } else if (vertexLighting) {
+        source += "#define NC_LIGHT_COUNT (nc_LightCount.x + nc_LightCount.y)\n#define NC_VERTEX_LIGHT_COUNT 0\n";
+    } else {
+        source += "#define NC_LIGHT_COUNT (nc_LightCount.y)\n#define NC_VERTEX_LIGHT_COUNT (nc_LightCount.x)\n";
+    }
+    if (dimPerVertex) source += "#define NC_DIM_LIGHTS_PER_VERTEX 1\n";
     if (object && vertexLighting) source += "#define NC_VERTEX_LIGHTING 1\n";
     if (frame != Frame::Overlay) source += kFrameBlock;
     // The stages that sum lights read them.
-    const bool readsLights = stage == Stage::Fragment ? !vertexLighting : vertexLighting || vertexLightCount > 0;
+    const bool readsLights = stage == Stage::Fragment ? !vertexLighting : vertexLighting || dimPerVertex;
     if (object && readsLights) {
         source += kLightBlock;
         source += kLightingFunction;

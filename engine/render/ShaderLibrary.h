@@ -39,7 +39,9 @@ public:
     /// `vertexLightCount` dim lights at the start of the block are summed per vertex and the
     /// `lightCount` after them per pixel (bodies must use nc_Lighting then too): a dim light's
     /// change across a triangle is a level or two of a pixel, and it costs a few vertices instead
-    /// of every pixel.
+    /// of every pixel. A negative `lightCount` (object frames) composes the generic variant: both
+    /// counts come from the light block's nc_LightCount at run time, so one program serves every
+    /// light count (ProgramKey::kAnyLights); its bodies must use nc_Lighting.
     static std::string Compose(Dialect dialect, Stage stage, Frame frame, std::uint64_t keywordMask, std::string_view body,
                                int lightCount = 0, bool vertexLighting = false, int vertexLightCount = 0);
     /// Light counts are rounded up to a few variants (0-4, 6, 8, 12, 16) so lights coming and

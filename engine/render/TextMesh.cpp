@@ -7,13 +7,14 @@
 
 namespace engine {
 
-TextMesh::TextMesh()
-    : m_Font(&FontAtlas::Default()),
-      m_Material(std::make_shared<Material>(Shader::Text(), "Text")),
-      m_Mesh(std::make_shared<Mesh>("Text")) {
-    m_Material->SetBlendMode(BlendMode::Alpha);
-    m_Material->SetCullMode(CullMode::Off);
-    m_Material->SetTexture("_MainTex", m_Font->GetTexture());
+TextMesh::TextMesh() : m_Font(&FontAtlas::Default()), m_Material(DefaultMaterial()), m_Mesh(std::make_shared<Mesh>("Text")) {}
+
+std::shared_ptr<Material> TextMesh::DefaultMaterial() {
+    auto material = std::make_shared<Material>(Shader::Text(), "Text");
+    material->SetBlendMode(BlendMode::Alpha);
+    material->SetCullMode(CullMode::Off);
+    material->SetTexture("_MainTex", FontAtlas::Default().GetTexture());
+    return material;
 }
 
 void TextMesh::SetText(std::string text) {

@@ -37,6 +37,8 @@ public:
 
     /// This text's own material (the Text shader over the font atlas, alpha blended).
     Material& GetMaterial() { return *m_Material; }
+    /// A fresh copy of the material every text starts with.
+    static std::shared_ptr<Material> DefaultMaterial();
     /// The laid-out block in the object's space, metres.
     const Bounds& LocalBounds();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,7 @@ class Texture {
 public:
     enum class Format { RGBA8, Alpha8 };
 
-    Texture() = default;
+    Texture();
     Texture(int width, int height, Format format);
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -30,6 +31,10 @@ public:
     void MarkChanged() { ++m_Version; }
     std::uint64_t Version() const { return m_Version; }
 
+    /// Every texture alive, in no order: the ones the UI may show at any time, for the renderer's
+    /// warm-up. Main thread only.
+    static const std::vector<const Texture*>& Live();
+
     /// Bilinear filtering (default) or nearest, and repeat or clamp at the edges.
     bool m_Filtered = true;
     bool m_Repeat = false;
@@ -47,6 +52,7 @@ private:
     Format m_Format = Format::RGBA8;
     std::vector<std::uint8_t> m_Pixels;
     std::uint64_t m_Version = 1;
+    std::size_t m_LiveSlot = 0;
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/render/GlSurface.h"
+#include "engine/render/ProgramKey.h"
 #include "engine/render/ShaderKeyword.h"
 #include "engine/render/ShaderLibrary.h"
 
@@ -135,8 +136,10 @@ TEST(GlesShaders, EveryEngineShaderBuildsAsGlsles300) {
     for (const char* keyword : {"_EMISSION", "_BASEMAP", "_BILLBOARD"}) everyKeyword |= std::uint64_t{1} << ShaderKeyword::Bit(keyword);
     for (const Source& s : kSources)
         for (std::uint64_t keywords : {std::uint64_t{0}, everyKeyword})
+            // The last: the generic variant, its counts read from the light block.
             for (auto [lights, dim] : {std::pair{0, 0}, std::pair{3, 0}, std::pair{Lib::kMaxLights, 0}, std::pair{0, 2},
-                                       std::pair{3, 1}, std::pair{Lib::kMaxLights - 4, 4}})
+                                       std::pair{3, 1}, std::pair{Lib::kMaxLights - 4, 4},
+                                       std::pair{ProgramKey::kAnyLights, ProgramKey::kAnyLights}})
                 for (bool perVertex : {false, true}) {
                     // Far stand-ins sum their lights per vertex; others may sum the dim ones there.
                     if (perVertex && s.frame != Lib::Frame::Object) continue;

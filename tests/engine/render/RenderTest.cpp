@@ -5,6 +5,11 @@
 #if defined(__SANITIZE_ADDRESS__)
 // Run under a real display, SDL opens libdbus, which keeps a buffer until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// The sanitizer's own record of the thread-local blocks of libraries loaded at run time (Mesa's
+// driver) came out with a bogus block at exit, and the leak check crashed reading it: in one
+// test of this binary, every run under ctest, depending on nothing but how the binary was laid
+// out. Leaks are still checked; those blocks are not scanned for pointers.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
 namespace testing_support {
