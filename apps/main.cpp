@@ -176,10 +176,6 @@ int Run(int argc, char** argv) {
     uiOptions.screenSize = render.ScreenSize();
     uiOptions.pointers = &pointer;
     engine::UiSystem ui(engine, uiOptions);
-    // The UI reads the pointers the devices published and feeds its control buttons into Input
-    // before the platform takes the frame's input snapshot.
-    engine.RemoveSystem(&platform);
-    engine.AddSystem(&platform);
     pointer.SetUiHitTest([&ui](glm::vec2 position) { return ui.TargetAt(position); });
     render.SetOverlaySource([&ui](glm::ivec2 screen) -> const engine::OverlayList& { return ui.OverlayFor(screen); });
     if (!settings.screenshot.empty()) render.SetKeepLastFrame(true);

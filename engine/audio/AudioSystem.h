@@ -49,6 +49,7 @@ public:
     /// Loopback only: renders `frames` more frames now, without a frame of the engine.
     void RenderFrames(int frames);
 
+    SystemPhase Phase() const override { return SystemPhase::Audio; }
     void AudioUpdate() override;
 
     // Called by clips, sources and listeners.

@@ -37,7 +37,11 @@ Engine::~Engine() {
 }
 
 void Engine::AddSystem(EngineSystem* system) {
-    if (system && std::find(m_Systems.begin(), m_Systems.end(), system) == m_Systems.end()) m_Systems.push_back(system);
+    if (!system || std::find(m_Systems.begin(), m_Systems.end(), system) != m_Systems.end()) return;
+    // After every system of its phase or an earlier one: the frame's order, stable within a phase.
+    const SystemPhase phase = system->Phase();
+    const auto at = std::find_if(m_Systems.begin(), m_Systems.end(), [phase](const EngineSystem* s) { return s->Phase() > phase; });
+    m_Systems.insert(at, system);
 }
 
 void Engine::RemoveSystem(EngineSystem* system) { std::erase(m_Systems, system); }
@@ -61,7 +65,7 @@ void Engine::Tick(double realSeconds) {
     Time::s_GameTime += scaledDelta;
     Time::s_RealTime += delta;
 
-    // 1. Platform events -> input.
+    // 1. Platform events -> input: devices, then the UI, then the input snapshot.
     for (EngineSystem* s : m_Systems) s->BeginFrame();
     // 2. A finished asynchronous load replaces the scene.
     m_Scenes->ApplyPendingLoad();

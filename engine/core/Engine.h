@@ -22,7 +22,8 @@ struct EngineOptions {
 };
 
 /// The whole frame. The window build, the headless build and the tests all call Tick the same
-/// way; only the registered systems (devices) differ. One engine is current at a time.
+/// way; only the registered systems (devices) differ, and they run in the frame's phases whatever
+/// order they were made in (SystemPhase). One engine is current at a time.
 class Engine {
 public:
     explicit Engine(EngineOptions options = {});
@@ -41,7 +42,8 @@ public:
     Tweens& GetTweens() { return m_Tweens; }
     Lifecycle& GetLifecycle() { return m_Lifecycle; }
 
-    /// Not owned; must outlive the engine or be removed first. Called in registration order.
+    /// Not owned; must outlive the engine or be removed first. Systems run in the order of their
+    /// phase (SystemPhase), those of one phase in the order they were added.
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
 

@@ -35,10 +35,7 @@ SdlInputDevices::SdlInputDevices(Engine& engine, Platform& platform, PointerInpu
         m_SubsystemsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     }
     m_Bindings.Load();
-    // Input takes its frame snapshot in the platform's BeginFrame: feed it before that.
-    m_Engine.RemoveSystem(&platform);
     m_Engine.AddSystem(this);
-    m_Engine.AddSystem(&platform);
 }
 
 SdlInputDevices::~SdlInputDevices() {

@@ -51,8 +51,8 @@ public:
     static constexpr float kTriggerPress = 0.5f;
     static constexpr float kTriggerRelease = 0.3f;
 
-    /// Registers itself to run before `platform` in each frame, so what it reads shows in the same
-    /// frame. Reads the bindings from the preferences.
+    /// Registers itself with the engine (the devices phase: before the UI and the input snapshot,
+    /// so what it reads shows in the same frame). Reads the bindings from the preferences.
     SdlInputDevices(Engine& engine, Platform& platform, PointerInput& pointer);
     ~SdlInputDevices() override;
     SdlInputDevices(const SdlInputDevices&) = delete;
@@ -73,6 +73,7 @@ public:
 
     /// Feeds one event as if polled (tests, replays).
     void HandleEvent(const SDL_Event& event);
+    SystemPhase Phase() const override { return SystemPhase::Devices; }
     /// Polls SDL, feeds everything, then publishes the pointer events of this frame.
     void BeginFrame() override;
 

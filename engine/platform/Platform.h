@@ -48,6 +48,7 @@ public:
     /// $XDG_DATA_HOME/night-checkpoint (or ~/.local/share/night-checkpoint): persistent data.
     static std::filesystem::path DataDirectory();
 
+    SystemPhase Phase() const override { return SystemPhase::Input; }
     void BeginFrame() override;
     void EndFrame() override;
 

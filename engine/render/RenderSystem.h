@@ -84,6 +84,7 @@ public:
     /// for a scene that builds, after it loaded, objects of materials it had none of.
     void RequestWarmup() { m_WarmupPending = m_Renderer != nullptr; }
 
+    SystemPhase Phase() const override { return SystemPhase::Render; }
     void Render() override;
     void SceneLoaded(Scene& scene) override;
 

@@ -25,16 +25,13 @@ struct PointerEventData;
 /// as a system:
 ///  - BeginFrame: lays out again (when pointers are in play), cancels holds that became
 ///    impossible, then delivers this frame's PointerInput events, in order, and works out which
-///    pointers are over the UI for the rest of the frame. The PointerInput must have been
-///    published (its BeginFrame) before this: register the device system that does it first.
+///    pointers are over the UI for the rest of the frame.
 ///    The mouse (PointerEvent::kMousePointerId) keeps hovering after its button is released;
 ///    a finger is forgotten once lifted;
 ///  - EndFrame (after LateUpdate and deferred destruction): lays out and builds Overlay() for the
 ///    renderer to draw in Render, then cancels holds on what the frame hid.
-/// Order among the systems: after the device system that publishes the PointerInput, and before
-/// the Platform (whose BeginFrame takes the Input snapshot) if what control buttons and look pads
-/// feed into Input is to read in the same frame; registered after the Platform, it reads one
-/// frame later (Input shows what was fed before its snapshot).
+/// It runs in the UI phase (SystemPhase::Ui): after the devices publish the PointerInput and
+/// before the input snapshot, so a press on an on-screen control reads in the frame it happens.
 ///
 /// Main thread only. Holds nothing of a scene across frames but weak references.
 class UiSystem final : public EngineSystem {
@@ -95,6 +92,7 @@ public:
 
     GlyphAtlas& Fonts() { return m_Atlas; }
 
+    SystemPhase Phase() const override { return SystemPhase::Ui; }
     void BeginFrame() override;
     void EndFrame() override;
 

@@ -43,9 +43,6 @@ protected:
         engine::UiSystem::Options options;
         options.screenSize = kWindow;
         m_Ui = std::make_unique<engine::UiSystem>(GetEngine(), options);
-        // As the game orders them: devices, then the UI, then the platform's input snapshot.
-        GetEngine().RemoveSystem(m_Platform.get());
-        GetEngine().AddSystem(m_Platform.get());
         m_Pointers.SetUiHitTest([this](glm::vec2 p) { return m_Ui->TargetAt(p); });
         RegisterGameScenes(GetEngine().Scenes());
     }

@@ -61,6 +61,15 @@ TEST_F(YardHudTest, TheHudShowsExactlyTheActionsThePlayerHasAndEachShownOneTakes
     EXPECT_TRUE(m_Player->IsSpeedUp()) << "the on-screen speed-up button speeds the walk";
 }
 
+TEST_F(YardHudTest, ATapOnAnOnScreenControlIsReadInTheFrameItHappens) {
+    // Down and up between two frames, as a quick tap: the very next frame acts on it.
+    const glm::vec2 pass = CentreOf("PassButton");
+    m_Pointers.Push({engine::PointerEvent::Kind::Down, 0, pass});
+    m_Pointers.Push({engine::PointerEvent::Kind::Up, 0, pass});
+    Step();
+    EXPECT_TRUE(m_Player->Decided()) << "the pass was read one frame late";
+}
+
 TEST_F(YardHudTest, PauseOpensACardWhoseContinueBringsTheHudBackAndTheBackKeyDoesBoth) {
     Click("PauseButton");
     EXPECT_TRUE(m_Pause->IsOpen());

@@ -96,8 +96,7 @@ protected:
     void ClickAt(glm::vec2 position) {
         m_Pointers.Push({engine::PointerEvent::Kind::Down, engine::PointerEvent::kMousePointerId, position});
         m_Pointers.Push({engine::PointerEvent::Kind::Up, engine::PointerEvent::kMousePointerId, position});
-        Step();
-        Step();
+        Step();  // read in the frame it happens
     }
     void Click(const std::string& name) { ClickAt(CentreOf(name)); }
 

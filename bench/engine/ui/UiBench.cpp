@@ -65,6 +65,7 @@ void BuildPanel(engine::Scene& scene) {
 class PointerDevice final : public engine::EngineSystem {
 public:
     explicit PointerDevice(engine::PointerInput& input) : m_Input(input) {}
+    engine::SystemPhase Phase() const override { return engine::SystemPhase::Devices; }
     void BeginFrame() override { m_Input.BeginFrame(); }
 
 private:

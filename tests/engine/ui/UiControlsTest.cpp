@@ -11,9 +11,8 @@ namespace {
 
 constexpr std::string_view kZoom = "Zoom";
 constexpr std::string_view kNightVision = "NightVision";
-// Enough frames for a control fed during one frame to show in Input whatever order the systems
-// run in (Input snapshots what was fed before its BeginFrame).
-constexpr int kSettle = 2;
+// A press delivered by the UI shows in Input in the same frame: the UI runs before the snapshot.
+constexpr int kSettle = 1;
 
 /// On-screen controls on a 1920 x 1080 window: a "Zoom" control button at (760, 540) and a
 /// "NightVision" one at (1160, 540), each 200 x 100, inside a panel with a CanvasGroup.
