@@ -1,23 +1,16 @@
-#include "content/PhraseTable.h"
-#include "effects/GameRendererData.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FilePaths.h"
 #include "engine/core/Log.h"
-#include "engine/i18n/Localization.h"
-#include "engine/input/PointerEvents.h"
-#include "engine/input/SdlInputDevices.h"
-#include "engine/platform/Platform.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/UiSystem.h"
 #include "game/GameData.h"
 #include "player/AutoPlayer.h"
+#include "scenes/GameHost.h"
 #include "scenes/GameScenes.h"
 
 #include <CLI/CLI.hpp>
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -144,44 +137,33 @@ int Run(int argc, char** argv) {
     // be played again with --seed.
     if (app.count("--seed") == 0) settings.seed = EntropySeed();
 
-    engine::Engine engine(engine::EngineOptions{.seed = settings.seed});
-    engine::Localization::LoadPhrases(PhraseTableJson());
-    RegisterGameScenes(engine.Scenes());
     // Before anything opens or prints: a wrong scene is one line, as every other bad flag.
-    if (settings.scene.empty()) settings.scene = *engine.Scenes().NameAt(0);
-    if (!engine.Scenes().IsRegistered(settings.scene)) return BadFlag("no scene named '" + settings.scene + "'");
+    const auto scenes = GameSceneNames();
+    if (settings.scene.empty()) settings.scene = std::string(scenes.front());
+    if (std::find(scenes.begin(), scenes.end(), settings.scene) == scenes.end())
+        return BadFlag("no scene named '" + settings.scene + "'");
 
-    engine::Platform platform(engine, {});
-    if (platform.GetPrefs().GetAccess() == engine::PrefsStore::Access::InUse) {
+    engine::AppHostOptions options;
+    options.engine.seed = settings.seed;
+    options.video = settings.headless ? engine::VideoBackend::None : engine::VideoBackend::Auto;
+    options.size = {settings.width, settings.height};
+    options.fullscreen = settings.fullscreen;
+    // Sound: the default device (a silent one without a sound card), or none at all headless.
+    options.audio = settings.headless ? engine::AudioBackend::None : engine::AudioBackend::Device;
+    options.devices = !settings.headless;
+    options.ui = true;
+    GameHost host(options);
+    if (host.GetPlatform().GetPrefs().GetAccess() == engine::PrefsStore::Access::InUse) {
         // Two copies writing one file would leave whichever saved last, a worse best time over a
         // better one: the second one does not run.
         std::fprintf(stderr, "night-checkpoint: another copy of the game is running with the settings in %s; close it first\n",
-                     platform.GetPrefs().File().c_str());
+                     host.GetPlatform().GetPrefs().File().c_str());
         return 1;
     }
-    engine::PointerInput pointer;
-    engine::PointerInput::SetCurrent(&pointer);
-    engine::SurfaceOptions video;
-    video.backend = settings.headless ? engine::VideoBackend::None : engine::VideoBackend::Auto;
-    video.size = {settings.width, settings.height};
-    video.fullscreen = settings.fullscreen;
-    engine::RenderSystem render(engine, video);
-    std::unique_ptr<engine::SdlInputDevices> devices;
-    if (!settings.headless) {
-        devices = std::make_unique<engine::SdlInputDevices>(engine, platform, pointer);
-        devices->AddEventHook([&render](const SDL_Event& event) { return render.HandleEvent(event); });
-        if (render.Surface()) devices->SetWindow(render.Surface()->Window());
-    }
-    engine::UiSystem::Options uiOptions;
-    uiOptions.screenSize = render.ScreenSize();
-    uiOptions.pointers = &pointer;
-    engine::UiSystem ui(engine, uiOptions);
-    pointer.SetUiHitTest([&ui](glm::vec2 position) { return ui.TargetAt(position); });
-    render.SetOverlaySource([&ui](glm::ivec2 screen) -> const engine::OverlayList& { return ui.OverlayFor(screen); });
+    host.Open();
+    engine::Engine& engine = host.GetEngine();
+    engine::RenderSystem& render = host.Render();
     if (!settings.screenshot.empty()) render.SetKeepLastFrame(true);
-    render.SetPipeline(GameRendererData());
-    // Sound: the default device (a silent one without a sound card), or none at all headless.
-    engine::AudioSystem audio(engine, settings.headless ? engine::AudioBackend::None : engine::AudioBackend::Device);
 
     engine::Log::Info("Starting scene '{}' (seed {})", settings.scene, settings.seed);
     GameData::GameMode = settings.mode == "hard" ? GameMode::HardCorde : GameMode::Normal;
@@ -217,7 +199,6 @@ int Run(int argc, char** argv) {
 
     int status = 0;
     if (!settings.screenshot.empty() && !render.WriteLastFrame(settings.screenshot)) status = 1;
-    engine.Scenes().UnloadAll();
     return status;
 }
 

@@ -53,14 +53,8 @@ class YardFixture : public SceneTest {
 protected:
     static constexpr int kCrowd = 24;
 
-    void BeforeSceneLoad() override {
-        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
-    }
-    void TearDown() override {
-        GetEngine().Scenes().UnloadAll();
-        m_Audio.reset();
-        SceneTest::TearDown();
-    }
+    /// Headless, no sound device, no UI: the rules alone.
+    std::optional<engine::AppHostOptions> HostOptions() const override { return engine::AppHostOptions{}; }
 
     static engine::Template PersonTemplate(bool abnormal) {
         return [abnormal](engine::Scene& scene) {
@@ -213,7 +207,6 @@ protected:
     }
 
     GameStateGuard m_GameState;
-    std::unique_ptr<engine::AudioSystem> m_Audio;
     GameManager* m_Manager = nullptr;
     AudioManager* m_AudioManager = nullptr;
     Player* m_Player = nullptr;

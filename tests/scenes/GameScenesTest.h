@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/audio/AudioSystem.h"
-#include "scenes/GameScenes.h"
+#include "scenes/GameHost.h"
 #include "tests/support/GameStateGuard.h"
 #include "tests/support/SceneTest.h"
 
@@ -9,22 +8,17 @@
 
 namespace testing_support {
 
-/// The game's own scenes registered on a headless engine with no sound device; a test loads
+/// The game's own host, headless with no sound device: its scenes registered, each test loads
 /// them as it needs. The game's process-wide state is put back afterwards.
 class GameScenesTest : public SceneTest {
 protected:
-    void BeforeSceneLoad() override {
-        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
-        RegisterGameScenes(GetEngine().Scenes());
+    std::optional<engine::AppHostOptions> HostOptions() const override { return engine::AppHostOptions{}; }
+    std::unique_ptr<engine::AppHost> MakeHost(engine::AppHostOptions options) override {
+        return std::make_unique<GameHost>(std::move(options));
     }
-    void TearDown() override {
-        GetEngine().Scenes().UnloadAll();
-        m_Audio.reset();
-        SceneTest::TearDown();
-    }
+    GameHost& Game() { return static_cast<GameHost&>(GetHost()); }
 
     GameStateGuard m_GameState;
-    std::unique_ptr<engine::AudioSystem> m_Audio;
 };
 
 }  // namespace testing_support

@@ -35,25 +35,18 @@ SDL_Event Finger(Uint32 type, SDL_FingerID id, glm::vec2 at, glm::vec2 by = glm:
 /// coordinates are the frame's pixels).
 class YardDevicesTest : public testing_support::YardUiFixture {
 protected:
-    void BeforeSceneLoad() override {
-        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        engine::PointerInput::SetCurrent(&m_Pointers);
-        m_Devices = std::make_unique<engine::SdlInputDevices>(GetEngine(), *m_Platform, m_Pointers);
-        engine::UiSystem::Options options;
-        options.screenSize = kWindow;
-        m_Ui = std::make_unique<engine::UiSystem>(GetEngine(), options);
-        m_Pointers.SetUiHitTest([this](glm::vec2 p) { return m_Ui->TargetAt(p); });
-        RegisterGameScenes(GetEngine().Scenes());
+    std::optional<engine::AppHostOptions> HostOptions() const override {
+        std::optional<engine::AppHostOptions> options = YardUiFixture::HostOptions();
+        options->devices = true;
+        return options;
     }
-    void TearDown() override {
-        GetEngine().Scenes().UnloadAll();
-        m_Devices.reset();
-        YardUiFixture::TearDown();
+    void BeforeSceneLoad() override {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        m_Devices = GetHost().Devices();
+        ASSERT_NE(m_Devices, nullptr);
     }
     void Feed(std::initializer_list<SDL_Event> events) {
         for (const SDL_Event& e : events) m_Devices->HandleEvent(e);
-        Step(m_Frame);
         Step(m_Frame);
     }
     void LeftClick(glm::vec2 at) { Feed({MouseButton(true, SDL_BUTTON_LEFT, at), MouseButton(false, SDL_BUTTON_LEFT, at)}); }
@@ -80,7 +73,8 @@ protected:
     /// A spot on the view: the look pad, no button.
     static constexpr glm::vec2 kView{640, 300};
     double m_Frame = kFrame;
-    std::unique_ptr<engine::SdlInputDevices> m_Devices;
+    /// The host's.
+    engine::SdlInputDevices* m_Devices = nullptr;
 };
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/i18n/Localization.h"
-#include "content/PhraseTable.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
 #include "scenes/GameScenes.h"
@@ -64,8 +63,8 @@ TEST_F(YardHudTest, TheHudShowsExactlyTheActionsThePlayerHasAndEachShownOneTakes
 TEST_F(YardHudTest, ATapOnAnOnScreenControlIsReadInTheFrameItHappens) {
     // Down and up between two frames, as a quick tap: the very next frame acts on it.
     const glm::vec2 pass = CentreOf("PassButton");
-    m_Pointers.Push({engine::PointerEvent::Kind::Down, 0, pass});
-    m_Pointers.Push({engine::PointerEvent::Kind::Up, 0, pass});
+    Pointers().Push({engine::PointerEvent::Kind::Down, 0, pass});
+    Pointers().Push({engine::PointerEvent::Kind::Up, 0, pass});
     Step();
     EXPECT_TRUE(m_Player->Decided()) << "the pass was read one frame late";
 }
@@ -117,15 +116,7 @@ TEST_F(YardHudTest, TheBackKeyDoesNotPauseBehindAResultPanel) {
 /// The yard's HUD and panels in one of the game's languages.
 class YardHudLanguageTest : public YardHudTest, public testing::WithParamInterface<const char*> {
 protected:
-    void BeforeSceneLoad() override {
-        engine::Localization::LoadPhrases(PhraseTableJson());
-        engine::Localization::SetCurrentLanguage(GetParam());
-        YardHudTest::BeforeSceneLoad();
-    }
-    void TearDown() override {
-        YardHudTest::TearDown();
-        engine::Localization::Clear();
-    }
+    void BeforeSceneLoad() override { engine::Localization::SetCurrentLanguage(GetParam()); }
 };
 
 TEST_P(YardHudLanguageTest, EveryLabelFitsItsPlateWithEveryPanelOpen) {

@@ -1,5 +1,3 @@
-#include "content/PhraseTable.h"
-#include "effects/GameRendererData.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Object.h"
 #include "engine/i18n/Localization.h"
@@ -11,7 +9,8 @@
 #include "engine/ui/UiSystem.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
-#include "scenes/GameScenes.h"
+#include "scenes/GameHost.h"
+#include "tests/support/GameStateGuard.h"
 #include "tests/support/SceneTest.h"
 #include "ui/ControllerPanel.h"
 #include "ui/FailPanel.h"
@@ -71,24 +70,23 @@ protected:
     /// The window the yard is drawn for; 1280 x 720 unless a test says otherwise.
     virtual glm::ivec2 Window() const { return {1280, 720}; }
 
-    void BeforeSceneLoad() override {
-        kWindow = Window();
-        engine::Localization::LoadPhrases(PhraseTableJson());
-        engine::Localization::SetCurrentLanguage("English");
-        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
-        engine::SurfaceOptions options;
-        options.size = kWindow;
+    std::optional<engine::AppHostOptions> HostOptions() const override {
+        engine::AppHostOptions options;
+        options.video = engine::VideoBackend::Auto;
+        options.size = Window();
         options.vsync = false;
-        m_Render = std::make_unique<engine::RenderSystem>(GetEngine(), options);
-        engine::UiSystem::Options ui;
-        ui.screenSize = kWindow;
-        m_Ui = std::make_unique<engine::UiSystem>(GetEngine(), ui);
-        if (!m_Render->HasGpu()) return;
-        m_Render->SetPipeline(GameRendererData());
-        m_Render->SetOverlaySource([this](glm::ivec2 size) -> const engine::OverlayList& { return m_Ui->OverlayFor(size); });
-        RegisterGameScenes(GetEngine().Scenes());
+        options.ui = true;
+        return options;
+    }
+    std::unique_ptr<engine::AppHost> MakeHost(engine::AppHostOptions options) override {
+        return std::make_unique<GameHost>(std::move(options));
+    }
+    void BeforeSceneLoad() override {
+        engine::Localization::SetCurrentLanguage("English");
+        m_Render = &GetHost().Render();
     }
     void SetUp() override {
+        kWindow = Window();
         SceneTest::SetUp();
         ASSERT_TRUE(m_Render->HasGpu()) << "no offscreen GL context";
         GetEngine().Scenes().LoadScene("13_3");
@@ -96,15 +94,6 @@ protected:
         m_Manager = GameManager::FindInstance();
         ASSERT_NE(m_Manager, nullptr);
         m_Panels = UIManager::Instance();
-    }
-    void TearDown() override {
-        // Scene objects first, while the context that uploaded their meshes is still there.
-        GetEngine().Scenes().UnloadAll();
-        m_Render.reset();
-        m_Ui.reset();
-        m_Audio.reset();
-        engine::Localization::Clear();
-        SceneTest::TearDown();
     }
 
     /// Rendered frames are slow under the sanitizers: panels' tweens need no 60 frames a second.
@@ -137,9 +126,9 @@ protected:
     }
 
     glm::ivec2 kWindow{1280, 720};
-    std::unique_ptr<engine::AudioSystem> m_Audio;
-    std::unique_ptr<engine::RenderSystem> m_Render;
-    std::unique_ptr<engine::UiSystem> m_Ui;
+    testing_support::GameStateGuard m_GameState;
+    /// The host's.
+    engine::RenderSystem* m_Render = nullptr;
     GameManager* m_Manager = nullptr;
     UIManager* m_Panels = nullptr;
 };

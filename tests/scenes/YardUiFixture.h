@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Object.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/ui/Graphic.h"
@@ -9,9 +8,8 @@
 #include "actors/Observer.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
-#include "scenes/GameScenes.h"
+#include "scenes/GameHost.h"
 #include "tests/support/GameStateGuard.h"
-#include "tests/support/PointerDevice.h"
 #include "tests/support/SceneTest.h"
 #include "ui/ControllerPanel.h"
 #include "ui/PauseCard.h"
@@ -29,17 +27,19 @@ class YardUiFixture : public SceneTest {
 protected:
     static constexpr glm::ivec2 kWindow{1280, 720};
 
-    void BeforeSceneLoad() override {
-        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::None);
-        engine::PointerInput::SetCurrent(&m_Pointers);
-        GetEngine().AddSystem(&m_PointerDevice);
-        engine::UiSystem::Options options;
-        options.screenSize = kWindow;
-        m_Ui = std::make_unique<engine::UiSystem>(GetEngine(), options);
-        RegisterGameScenes(GetEngine().Scenes());
+    std::optional<engine::AppHostOptions> HostOptions() const override {
+        engine::AppHostOptions options;
+        options.size = kWindow;
+        options.ui = true;
+        return options;
+    }
+    std::unique_ptr<engine::AppHost> MakeHost(engine::AppHostOptions options) override {
+        return std::make_unique<GameHost>(std::move(options));
     }
     void SetUp() override {
         SceneTest::SetUp();
+        m_Ui = GetHost().Ui();
+        ASSERT_NE(m_Ui, nullptr);
         GetEngine().Scenes().LoadScene("13_3");
         Step();
         Step();
@@ -57,14 +57,7 @@ protected:
             ASSERT_NE(m_Controls[name], nullptr) << name;
         }
     }
-    void TearDown() override {
-        GetEngine().Scenes().UnloadAll();
-        m_Ui.reset();
-        GetEngine().RemoveSystem(&m_PointerDevice);
-        engine::PointerInput::SetCurrent(nullptr);
-        m_Audio.reset();
-        SceneTest::TearDown();
-    }
+    engine::PointerInput& Pointers() { return GetHost().Pointers(); }
 
     bool Shown(const std::string& name) { return m_Controls.at(name)->ActiveInHierarchy(); }
     /// Whether a finger at the control's centre would land on it (a part of it counts), from a
@@ -94,8 +87,8 @@ protected:
         return (r.min + r.max) * 0.5f;
     }
     void ClickAt(glm::vec2 position) {
-        m_Pointers.Push({engine::PointerEvent::Kind::Down, engine::PointerEvent::kMousePointerId, position});
-        m_Pointers.Push({engine::PointerEvent::Kind::Up, engine::PointerEvent::kMousePointerId, position});
+        Pointers().Push({engine::PointerEvent::Kind::Down, engine::PointerEvent::kMousePointerId, position});
+        Pointers().Push({engine::PointerEvent::Kind::Up, engine::PointerEvent::kMousePointerId, position});
         Step();  // read in the frame it happens
     }
     void Click(const std::string& name) { ClickAt(CentreOf(name)); }
@@ -131,10 +124,8 @@ protected:
     }
 
     GameStateGuard m_GameState;
-    engine::PointerInput m_Pointers;
-    PointerDevice m_PointerDevice{m_Pointers};
-    std::unique_ptr<engine::UiSystem> m_Ui;
-    std::unique_ptr<engine::AudioSystem> m_Audio;
+    /// The host's UI.
+    engine::UiSystem* m_Ui = nullptr;
     GameManager* m_Manager = nullptr;
     Player* m_Player = nullptr;
     ControllerPanel* m_Hud = nullptr;

@@ -35,8 +35,13 @@ void SceneTest::SetUp() {
     std::filesystem::remove_all(m_TempDir);
     std::filesystem::create_directories(m_TempDir);
     m_PrefsFile = m_TempDir / "prefs.json";
-    m_Engine = std::make_unique<engine::Engine>(engine::EngineOptions{});
-    m_Platform = std::make_unique<engine::Platform>(*m_Engine, engine::Platform::Options{.prefsFile = m_PrefsFile});
+    const std::optional<engine::AppHostOptions> wanted = HostOptions();
+    engine::AppHostOptions options = wanted.value_or(engine::AppHostOptions{});
+    options.prefsFile = m_PrefsFile;
+    m_Host = MakeHost(std::move(options));
+    m_Engine = &m_Host->GetEngine();
+    m_Platform = &m_Host->GetPlatform();
+    if (wanted) m_Host->Open();
     BeforeSceneLoad();
     m_Engine->Scenes().Register("Test", [this](engine::Scene& scene) { BuildScene(scene); });
     m_Engine->Scenes().LoadScene("Test");
@@ -44,8 +49,9 @@ void SceneTest::SetUp() {
 
 void SceneTest::TearDown() {
     m_Engine->Scenes().UnloadAll();
-    m_Platform.reset();
-    m_Engine.reset();
+    m_Host.reset();
+    m_Engine = nullptr;
+    m_Platform = nullptr;
     std::error_code ignored;
     std::filesystem::remove_all(m_TempDir, ignored);
 }

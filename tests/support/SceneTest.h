@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/app/AppHost.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,10 @@ private:
     engine::HostChannel* m_Host;
 };
 
-/// A fresh engine with one empty scene, a fixed frame delta and a fixed seed.
+/// A fresh engine with one empty scene, a fixed frame delta and a fixed seed, on the host every
+/// program runs the engine with (engine::AppHost). Engine tests get the engine and the platform
+/// alone; a fixture that wants the rest (video, UI, devices, audio) says so in HostOptions(), and
+/// one that runs the game makes the game's host in MakeHost().
 /// Step() runs one frame; Simulate(seconds) runs whole frames until that much real time passed.
 class SceneTest : public ::testing::Test {
 protected:
@@ -53,7 +58,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// Runs after the engine and platform exist, before the test scene is built (devices).
+    /// The systems to open beside the engine and the platform; none by default. The preference
+    /// file is always the test's own.
+    virtual std::optional<engine::AppHostOptions> HostOptions() const { return std::nullopt; }
+    /// The host the test runs on: the engine's own, or a game's.
+    virtual std::unique_ptr<engine::AppHost> MakeHost(engine::AppHostOptions options) {
+        return std::make_unique<engine::AppHost>(std::move(options));
+    }
+    /// Runs after the host is up, before the test scene is built (devices of a test's own).
     virtual void BeforeSceneLoad() {}
     /// Builds the test scene (empty by default), which SetUp makes current.
     virtual void BuildScene(engine::Scene& /*scene*/) {}
@@ -72,6 +84,7 @@ protected:
 
     engine::Engine& GetEngine() { return *m_Engine; }
     engine::Input& GetInput() { return m_Platform->GetInput(); }
+    engine::AppHost& GetHost() { return *m_Host; }
     /// A press and release between two frames: reads as down in the next frame.
     void Tap(std::string_view control) {
         GetInput().PressButton(control);
@@ -87,8 +100,10 @@ protected:
     GlobalStateGuard m_GlobalState;
     std::filesystem::path m_TempDir;
     std::filesystem::path m_PrefsFile;
-    std::unique_ptr<engine::Engine> m_Engine;
-    std::unique_ptr<engine::Platform> m_Platform;
+    std::unique_ptr<engine::AppHost> m_Host;
+    /// The host's, for as long as the test runs.
+    engine::Engine* m_Engine = nullptr;
+    engine::Platform* m_Platform = nullptr;
     LogCapture m_Log;
 };
 

@@ -1,0 +1,22 @@
+#include "scenes/GameHost.h"
+
+#include "content/PhraseTable.h"
+#include "effects/GameRendererData.h"
+#include "engine/i18n/Localization.h"
+#include "scenes/GameScenes.h"
+
+GameHost::GameHost(engine::AppHostOptions options) : AppHost(std::move(options)) {
+    engine::Localization::LoadPhrases(PhraseTableJson());
+    RegisterGameScenes(GetEngine().Scenes());
+}
+
+GameHost::~GameHost() {
+    // The scenes go first (the base unloads them too): their texts were looked up in the table.
+    GetEngine().Scenes().UnloadAll();
+    engine::Localization::Clear();
+}
+
+void GameHost::Open() {
+    AppHost::Open();
+    Render().SetPipeline(GameRendererData());
+}

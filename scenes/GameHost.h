@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/app/AppHost.h"
+
+/// The game on the engine's host: its phrase table and scenes registered at once, its renderer
+/// asset (the feature list its anomalies switch) on the render system once open. The game, its
+/// tests and its benchmarks all run the game through this.
+class GameHost : public engine::AppHost {
+public:
+    explicit GameHost(engine::AppHostOptions options);
+    /// Takes its phrase table out again.
+    ~GameHost() override;
+
+    /// AppHost::Open, then the game's renderer asset on the render system.
+    void Open();
+};
