@@ -5,7 +5,16 @@
 #include "engine/i18n/Localization.h"
 #include "scenes/GameScenes.h"
 
-GameHost::GameHost(engine::AppHostOptions options) : AppHost(std::move(options)) {
+namespace {
+
+engine::AppHostOptions AsTheGame(engine::AppHostOptions options) {
+    options.identity = {.name = "night-checkpoint", .title = "Night Checkpoint"};
+    return options;
+}
+
+}  // namespace
+
+GameHost::GameHost(engine::AppHostOptions options) : AppHost(AsTheGame(std::move(options))) {
     engine::Localization::LoadPhrases(PhraseTableJson());
     RegisterGameScenes(GetEngine().Scenes());
 }

@@ -4,6 +4,7 @@
 #include "actors/Observer.h"
 #include "content/character/CharacterRig.h"
 #include "content/character/DistortionMark.h"
+#include "game/Layers.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -152,7 +153,7 @@ Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
     const float height = look.height;
     auto* capsule =
         root->AddComponent<engine::CapsuleCollider>(kPersonRadius, height, glm::vec3(0.0f, height * 0.5f, 0.0f));
-    capsule->SetCollisionFilter(engine::CollisionFilter::People());
+    capsule->SetCollisionFilter(layers::People());
 
     if (!evacuee) {
         animator->SetController(GuardController(measures));
@@ -205,7 +206,7 @@ Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
     const float reach = height + 0.1f;
     auto* wide = distortion->AddComponent<engine::CapsuleCollider>(kDistortionRadius, reach,
                                                                    glm::vec3(0.0f, reach * 0.5f, 0.0f));
-    wide->SetCollisionFilter(engine::CollisionFilter::People());
+    wide->SetCollisionFilter(layers::People());
     auto* twist = distortion->AddComponent<DistortionMark>();
     twist->owner = observer;
     twist->animator = animator;

@@ -13,7 +13,7 @@ namespace content {
 /// The character kit: every person in the yard is built by these templates from primitives, on
 /// one skeleton of named joints posed by an Animator.
 ///
-/// A figure is: the root (tag "CanMark", a CapsuleCollider with CollisionFilter::People(), the
+/// A figure is: the root (tag "CanMark", a CapsuleCollider on the game's people layer (layers::People()), the
 /// Animator, a CharacterRig, and its game component), the joint objects under it named as the
 /// skeleton's joints, and under each joint that carries meshes one part object drawing them with
 /// one renderer, a slot per mesh, clothing before skin ("chest clothes", "hand.L skin", "neck

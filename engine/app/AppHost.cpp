@@ -21,8 +21,18 @@ private:
     PointerInput& m_Pointers;
 };
 
+namespace {
+
+/// The options, once the program has said who it is: before the platform finds its folders.
+AppHostOptions Identified(AppHostOptions options) {
+    AppIdentity::Set(options.identity);
+    return options;
+}
+
+}  // namespace
+
 AppHost::AppHost(AppHostOptions options)
-    : m_Options(std::move(options)), m_Engine(m_Options.engine), m_Platform(m_Engine, {.prefsFile = m_Options.prefsFile}) {
+    : m_Options(Identified(std::move(options))), m_Engine(m_Options.engine), m_Platform(m_Engine, {.prefsFile = m_Options.prefsFile}) {
     PointerInput::SetCurrent(&m_Pointers);
 }
 
@@ -44,6 +54,7 @@ void AppHost::Open() {
     video.size = m_Options.size;
     video.fullscreen = m_Options.fullscreen;
     video.vsync = m_Options.vsync;
+    video.title = m_Options.identity.title;
     m_Render.emplace(m_Engine, video);
     if (m_Options.devices) {
         m_Devices = std::make_unique<SdlInputDevices>(m_Engine, m_Platform, m_Pointers);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Engine.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/platform/Platform.h"
@@ -21,6 +22,8 @@ class SdlInputDevices;
 /// What a program built on the engine runs with: the same choices for the game, its tests and
 /// its benchmarks.
 struct AppHostOptions {
+    /// The program's name and window title; in force from the host's making on.
+    AppIdentity identity;
     EngineOptions engine;
     /// Empty: the user's own preference file.
     std::filesystem::path prefsFile;

@@ -1,5 +1,6 @@
 #include "engine/platform/Platform.h"
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
@@ -12,10 +13,11 @@ namespace {
 
 std::filesystem::path XdgFolder(const char* variable, const char* fallbackUnderHome) {
     const char* xdg = std::getenv(variable);
-    if (xdg && *xdg) return std::filesystem::path(xdg) / "night-checkpoint";
+    const std::string& app = AppIdentity::Get().name;
+    if (xdg && *xdg) return std::filesystem::path(xdg) / app;
     const char* home = std::getenv("HOME");
     const std::filesystem::path base = home && *home ? std::filesystem::path(home) : std::filesystem::temp_directory_path();
-    return base / fallbackUnderHome / "night-checkpoint";
+    return base / fallbackUnderHome / app;
 }
 
 constexpr std::array<int, 2> kQuitSignals = {SIGINT, SIGTERM};

@@ -43,9 +43,9 @@ public:
     /// Lets tests take the phone's code paths on the desktop; reset with the build's own kind.
     static void SetKindForTesting(PlatformKind kind);
     static void ResetKindForTesting();
-    /// $XDG_CONFIG_HOME/night-checkpoint (or ~/.config/night-checkpoint).
+    /// $XDG_CONFIG_HOME/<app> (or ~/.config/<app>), <app> being AppIdentity's name.
     static std::filesystem::path ConfigDirectory();
-    /// $XDG_DATA_HOME/night-checkpoint (or ~/.local/share/night-checkpoint): persistent data.
+    /// $XDG_DATA_HOME/<app> (or ~/.local/share/<app>): persistent data.
     static std::filesystem::path DataDirectory();
 
     SystemPhase Phase() const override { return SystemPhase::Input; }

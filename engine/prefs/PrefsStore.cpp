@@ -1,5 +1,6 @@
 #include "engine/prefs/PrefsStore.h"
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/FilePaths.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
@@ -139,8 +140,8 @@ struct ParsedFile {
 std::string CheckFormat(const Json& doc) {
     if (!doc.is_object()) return "not a JSON object";
     const auto format = doc.find("format");
-    if (format == doc.end() || !format->is_string() || format->get_ref<const std::string&>() != PrefsStore::kFormatName)
-        return fmt::format("no \"format\": \"{}\"", PrefsStore::kFormatName);
+    if (format == doc.end() || !format->is_string() || format->get_ref<const std::string&>() != PrefsStore::FormatName())
+        return fmt::format("no \"format\": \"{}\"", PrefsStore::FormatName());
     const auto version = doc.find("version");
     if (version == doc.end() || !version->is_number_integer() || version->get<std::int64_t>() != PrefsStore::kFormatVersion)
         return fmt::format("no \"version\": {}", PrefsStore::kFormatVersion);
@@ -406,7 +407,7 @@ std::string PrefsStore::Serialize(int indent) const {
         // Invalid UTF-8 in a string value is written as U+FFFD rather than failing the whole save.
         text += pad + Json(name).dump() + colon + Indented(value.dump(indent, ' ', false, Json::error_handler_t::replace), indent);
     };
-    member("format", kFormatName);
+    member("format", FormatName());
     member("version", kFormatVersion);
     member(kFloatSection, floats);
     member(kIntSection, ints);
@@ -573,6 +574,8 @@ void PrefsStore::DeleteKey(std::string_view key) {
     m_Dirty = true;
 }
 
+std::string PrefsStore::FormatName() { return AppIdentity::Get().name + "-prefs"; }
+
 std::filesystem::path PrefsStore::DefaultFile() {
     std::filesystem::path base;
     // XDG asks that a relative XDG_CONFIG_HOME be ignored.
@@ -588,7 +591,7 @@ std::filesystem::path PrefsStore::DefaultFile() {
         // Without any home the file lands beside the working folder, which still works for a run.
         if (home != nullptr) base = std::filesystem::path(home) / ".config";
     }
-    return base / "night-checkpoint" / "prefs.json";
+    return base / AppIdentity::Get().name / "prefs.json";
 }
 
 }  // namespace engine

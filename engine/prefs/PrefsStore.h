@@ -53,7 +53,8 @@ public:
     /// Seconds between attempts after a failed save: doubling from the first to the last.
     static constexpr double kFirstRetrySeconds = 1.0;
     static constexpr double kLastRetrySeconds = 60.0;
-    static constexpr std::string_view kFormatName = "night-checkpoint-prefs";
+    /// What the file says it is: "<app>-prefs", <app> being AppIdentity's name.
+    static std::string FormatName();
     static constexpr int kFormatVersion = 1;
 
     /// Whether this store writes its file, and if not, why.
@@ -106,7 +107,7 @@ public:
     /// Seconds of a steady clock, for the retry pacing; tests step it by hand.
     void SetClockForTesting(std::function<double()> clock) { m_Clock = std::move(clock); }
 
-    /// $XDG_CONFIG_HOME/night-checkpoint/prefs.json, else $HOME/.config/night-checkpoint/prefs.json.
+    /// $XDG_CONFIG_HOME/<app>/prefs.json, else $HOME/.config/<app>/prefs.json (AppIdentity's name).
     static std::filesystem::path DefaultFile();
 
 private:

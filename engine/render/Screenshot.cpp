@@ -1,5 +1,6 @@
 #include "engine/render/Screenshot.h"
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/FilePaths.h"
 #include "engine/platform/Platform.h"
 
@@ -51,9 +52,9 @@ std::filesystem::path Screenshot::NextFileName() {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::filesystem::path folder = Platform::DataDirectory() / "screenshots";
-    std::filesystem::path file = folder / (std::string("night-checkpoint-") + stamp + ".png");
-    for (int n = 2; std::filesystem::exists(file); ++n)
-        file = folder / (std::string("night-checkpoint-") + stamp + "-" + std::to_string(n) + ".png");
+    const std::string prefix = AppIdentity::Get().name + "-";
+    std::filesystem::path file = folder / (prefix + stamp + ".png");
+    for (int n = 2; std::filesystem::exists(file); ++n) file = folder / (prefix + stamp + "-" + std::to_string(n) + ".png");
     return file;
 }
 

@@ -3,6 +3,7 @@
 #include "content/character/CharacterMeshes.h"
 #include "content/character/CharacterRig.h"
 #include "content/character/DistortionMark.h"
+#include "game/Layers.h"
 #include "engine/anim/Animator.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -137,7 +138,7 @@ TEST_F(CharacterKitTest, TheEvacueeTemplateWiresEveryFieldOfItsObserver) {
         EXPECT_TRUE(figure->CompareTag("CanMark"));
         auto* capsule = figure->GetComponent<engine::CapsuleCollider>();
         ASSERT_NE(capsule, nullptr);
-        EXPECT_EQ(capsule->Filter(), engine::CollisionFilter::People());
+        EXPECT_EQ(capsule->Filter(), layers::People());
         EXPECT_FLOAT_EQ(capsule->Height(), c.height);
         EXPECT_FLOAT_EQ(capsule->Center().y, c.height * 0.5f);
         EXPECT_EQ(figure->GetComponent<CanMark>(), observer);

@@ -24,6 +24,7 @@
 #include "game/ControlNames.h"
 #include "game/Abnormal.h"
 #include "game/GameManager.h"
+#include "game/Layers.h"
 #include "player/Player.h"
 #include "tests/support/GameStateGuard.h"
 #include "tests/support/SceneTest.h"
@@ -60,7 +61,7 @@ protected:
         return [abnormal](engine::Scene& scene) {
             engine::Object* root = scene.CreateObject(abnormal ? "Impostor" : "Evacuee");
             root->SetTag("CanMark");
-            root->AddComponent<engine::CapsuleCollider>(0.3f, 1.7f, glm::vec3(0, 0.85f, 0))->SetCollisionFilter(engine::CollisionFilter::People());
+            root->AddComponent<engine::CapsuleCollider>(0.3f, 1.7f, glm::vec3(0, 0.85f, 0))->SetCollisionFilter(layers::People());
             auto* agent = root->AddComponent<engine::NavMeshAgent>();
             agent->SetEnabled(false);
             auto* body = root->AddComponent<engine::MeshRenderer>();

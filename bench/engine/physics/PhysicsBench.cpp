@@ -36,7 +36,8 @@ void BuildCrowdYard(Scene& scene) {
         const float z = -5.0f + static_cast<float>(i / 15) * 1.1f;
         person->GetTransform().SetPosition({x, 0, z});
         auto* capsule = person->AddComponent<CapsuleCollider>(0.3f, 1.8f, glm::vec3(0, 0.9f, 0));
-        capsule->SetCollisionFilter(CollisionFilter::People());
+        // Ray targets that touch nothing but falling bodies, as an application's people layer would.
+        capsule->SetCollisionFilter({CollisionFilter::kFirstUserGroup, CollisionFilter::kDynamic});
         person->AddComponent<RigidBody>()->SetIsKinematic(true);
     }
 }

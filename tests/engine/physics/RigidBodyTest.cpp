@@ -9,6 +9,9 @@ using namespace engine;
 
 namespace {
 
+/// An application's group of ray targets: touched by falling bodies, never by the scenery.
+constexpr CollisionFilter kRayTargets{CollisionFilter::kFirstUserGroup, CollisionFilter::kDynamic};
+
 class RigidBodyTest : public testing_support::PhysicsTest {
 protected:
     /// World position of a collider's centre: where the shape really is.
@@ -112,8 +115,8 @@ TEST_F(RigidBodyTest, TheCollisionFilterDecidesWhatABodyLandsOn) {
     };
     const Case cases[] = {
         {"the automatic filter", std::nullopt, true},
-        {"the people filter, which skips the scenery", CollisionFilter::People(), false},
-        {"a filter that touches nothing", CollisionFilter::RaysOnly(), false},
+        {"a group whose mask leaves out the scenery", kRayTargets, false},
+        {"a filter that touches nothing", CollisionFilter{CollisionFilter::kFirstUserGroup, 0}, false},
         {"an explicit dynamic filter", CollisionFilter{CollisionFilter::kDynamic, CollisionFilter::kEverything}, true},
     };
     AddGround();
@@ -139,7 +142,7 @@ TEST_F(RigidBodyTest, TheCollisionFilterDecidesWhatABodyLandsOn) {
 TEST_F(RigidBodyTest, AFallingBodyLandsOnPeopleCapsulesThatIgnoreTheGround) {
     AddGround();
     Object* standing = AddCapsule("standing", {0, 0, 0});
-    standing->GetComponent<CapsuleCollider>()->SetCollisionFilter(CollisionFilter::People());
+    standing->GetComponent<CapsuleCollider>()->SetCollisionFilter(kRayTargets);
     Object* ball = Create("ball");
     ball->GetTransform().SetPosition({0, 4, 0});
     ball->AddComponent<SphereCollider>(0.2f);

@@ -1,6 +1,7 @@
 #include "engine/prefs/PrefsStore.h"
 
 #include "engine/core/Log.h"
+#include "tests/support/ScopedAppIdentity.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -134,6 +135,8 @@ class PrefsStoreTest : public ::testing::Test {
 protected:
     fs::path File() const { return m_Folder.Path() / "prefs.json"; }
 
+    /// The game's files: "night-checkpoint-prefs" is what they say they are.
+    testing_support::ScopedAppIdentity m_Identity;
     TempFolder m_Folder;
     LogCapture m_Log;
 };
@@ -450,6 +453,7 @@ TEST_F(PrefsStoreTest, ANonFiniteFloatIsRefusedAndTheStoredValueKept) {
 }
 
 TEST(PrefsStoreDefaultFile, FollowsXdgConfigHomeElseHome) {
+    testing_support::ScopedAppIdentity identity;
     struct Case {
         const char* xdg;
         const char* home;

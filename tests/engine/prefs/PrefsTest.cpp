@@ -1,6 +1,7 @@
 #include "engine/prefs/Prefs.h"
 
 #include "engine/prefs/PrefsStore.h"
+#include "tests/support/ScopedAppIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ protected:
         fs::remove_all(m_Folder, ec);
     }
 
+    testing_support::ScopedAppIdentity m_Identity;
     fs::path m_Folder;
 };
 

@@ -1,5 +1,6 @@
 #include "tests/engine/render/RenderTest.h"
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Screenshot.h"
 
@@ -108,7 +109,7 @@ TEST_F(ScreenshotTest, F12WritesIntoTheScreenshotsFolderOfTheDataDirectory) {
     EXPECT_TRUE(Render().HandleEvent(press));
     RenderFrame();
     unsetenv("XDG_DATA_HOME");
-    const std::filesystem::path folder = data / "night-checkpoint" / "screenshots";
+    const std::filesystem::path folder = data / engine::AppIdentity::Get().name / "screenshots";
     ASSERT_TRUE(std::filesystem::is_directory(folder));
     int pngs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
