@@ -1,5 +1,6 @@
 #include "scenes/YardHud.h"
 
+#include "content/hud/HudTextures.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Texture.h"
@@ -97,75 +98,6 @@ engine::ControlButton* ControlKey(engine::Scene& scene, Object* parent, const ch
     return key;
 }
 
-/// A square texture of one colour whose alpha is `coverage` (0..1) at each pixel's centre, given
-/// in pixels from the top-left corner (texture rows run top to bottom). Made once at start-up.
-template <typename Coverage>
-std::shared_ptr<engine::Texture> ShapeTexture(int size, std::uint8_t level, Coverage coverage) {
-    auto texture = std::make_shared<engine::Texture>(size, size, engine::Texture::Format::RGBA8);
-    auto& px = texture->MutablePixels();
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float alpha = std::clamp(coverage(glm::vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)), 0.0f, 1.0f);
-            std::uint8_t* p = &px[static_cast<std::size_t>((y * size + x) * 4)];
-            p[0] = p[1] = p[2] = level;
-            p[3] = static_cast<std::uint8_t>(alpha * 255.0f);
-        }
-    texture->MarkChanged();
-    return texture;
-}
-
-/// Coverage of a shape given by its signed distance in pixels (negative inside): one pixel of
-/// soft edge.
-float Inside(float distance) { return 0.5f - distance; }
-
-/// The scope's view: black outside a circle with a soft edge.
-std::shared_ptr<engine::Texture> ScopeMask() {
-    constexpr int kSize = 256;
-    return ShapeTexture(kSize, 0, [](glm::vec2 p) {
-        const float r = glm::length(p / static_cast<float>(kSize) * 2.0f - 1.0f);
-        return (r - 0.86f) / 0.1f;
-    });
-}
-
-/// The aim sign, white on clear so its image's colour tints it: four ticks around an open centre
-/// and a dot, so the target under it stays visible.
-std::shared_ptr<engine::Texture> Reticle() {
-    constexpr int kSize = 72;
-    return ShapeTexture(kSize, 255, [](glm::vec2 pixel) {
-        const glm::vec2 p = pixel - glm::vec2(kSize * 0.5f);
-        const glm::vec2 a = glm::abs(p);
-        // A tick runs from 10 to 34 px out along an axis, 3 px wide; the dot is 3 px across.
-        const float along = std::max(a.x, a.y), across = std::min(a.x, a.y);
-        const float tick = std::max({10.0f - along, along - 34.0f, across - 1.5f});
-        const float dot = glm::length(p) - 2.0f;
-        return Inside(std::min(tick, dot));
-    });
-}
-
-/// A result emblem, white on clear, tinted by its image: a ring around a tick (won) or a cross.
-std::shared_ptr<engine::Texture> Emblem(bool won) {
-    constexpr int kSize = 128;
-    // Distance from p to the segment a-b, in pixels.
-    auto segment = [](glm::vec2 p, glm::vec2 a, glm::vec2 b) {
-        const glm::vec2 ab = b - a;
-        const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
-        return glm::length(p - (a + ab * t));
-    };
-    return ShapeTexture(kSize, 255, [won, segment](glm::vec2 p) {
-        constexpr float kHalf = kSize * 0.5f;
-        constexpr float kStroke = 6.0f;
-        float d = std::abs(glm::length(p - glm::vec2(kHalf)) - (kHalf - 6.0f)) - 3.0f;  // the ring
-        if (won) {
-            d = std::min(d, segment(p, {38, 66}, {56, 86}) - kStroke);
-            d = std::min(d, segment(p, {56, 86}, {92, 44}) - kStroke);
-        } else {
-            d = std::min(d, segment(p, {42, 42}, {86, 86}) - kStroke);
-            d = std::min(d, segment(p, {86, 42}, {42, 86}) - kStroke);
-        }
-        return Inside(d);
-    });
-}
-
 ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     Object* root = Node(scene, "ControllerPanel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
     root->GetComponent<engine::RectTransform>()->Stretch();
@@ -185,7 +117,7 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     maskGroup->SetAlpha(0.0f);
     maskGroup->SetBlocksRaycasts(false);
     engine::Image* ring = Plate(mask, glm::vec4(1.0f));
-    ring->SetTexture(ScopeMask());
+    ring->SetTexture(content::ScopeMaskTexture());
     ring->SetRaycastTarget(false);
     // Black beyond the circle's square on all four sides, far enough for any window shape: the
     // canvas grows along a window's longer side, up or across (4:3 and 5:4 windows are taller).
@@ -202,7 +134,7 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     // The aim sign: a reticle at the centre, red over something markable.
     Object* sign = Node(scene, "AimSign", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {72, 72});
     engine::Image* signImage = Plate(sign, glm::vec4(1.0f));
-    signImage->SetTexture(Reticle());
+    signImage->SetTexture(content::ReticleTexture());
     signImage->SetRaycastTarget(false);
     hud->maskSign = signImage;
 
@@ -406,13 +338,13 @@ void BuildYardHud(engine::Scene& scene, UIManager& registry) {
     canvas->AddComponent<engine::RectTransform>();
     canvas->AddComponent<engine::Canvas>();
     registry.ControllerPanel = Hud(scene, canvas);
-    registry.WinPanel = ResultPanelAt<WinPanel>(scene, canvas, "WinPanel", GameData::GetLanguage("Win"), kPhosphor, Emblem(true));
+    registry.WinPanel = ResultPanelAt<WinPanel>(scene, canvas, "WinPanel", GameData::GetLanguage("Win"), kPhosphor, content::EmblemTexture(true));
     auto* win = registry.WinPanel.Get();
     // The run time sits between the two ornaments once they have swept in.
     Object* time = Node(scene, "Time", win->titleRect->GetObject().Parent(), {0.5f, 0.5f}, {0.5f, 0.5f},
                         {0, -4}, {140, 80});
     win->timeTxt = Label(scene, time, "00:00", 44.0f, kPhosphor);
-    registry.FailPanel = ResultPanelAt<FailPanel>(scene, canvas, "FailPanel", GameData::GetLanguage("Fail"), kAlert, Emblem(false));
+    registry.FailPanel = ResultPanelAt<FailPanel>(scene, canvas, "FailPanel", GameData::GetLanguage("Fail"), kAlert, content::EmblemTexture(false));
     registry.GetBatteryPanel = BatteryPanel(scene, canvas);
     engine::Ref<PauseCard> pause = PauseCardAt(scene, canvas);
     GobalPanel::Instance()->openSettings = [pause] {

@@ -5,6 +5,7 @@
 #include "actors/SignalFlare.h"
 #include "audio/AudioManager.h"
 #include "content/character/CharacterKit.h"
+#include "content/props/SignalFlareTemplate.h"
 #include "effects/GameRendererData.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -31,7 +32,7 @@
 #include "game/Test.h"
 #include "player/Player.h"
 #include "scenes/AudioRig.h"
-#include "scenes/SceneKit.h"
+#include "content/SceneKit.h"
 #include "scenes/YardHud.h"
 #include "ui/ControllerPanel.h"
 #include "ui/FailPanel.h"
@@ -113,7 +114,6 @@ constexpr int kFarPoseInterval = 2;
 constexpr glm::vec4 kHardColours[] = {{0.55f, 0.55f, 0.60f, 1}, {0.40f, 0.45f, 0.30f, 1}, {0.60f, 0.50f, 0.38f, 1},
                                       {0.35f, 0.38f, 0.50f, 1}, {0.52f, 0.40f, 0.40f, 1}, {0.30f, 0.30f, 0.32f, 1}};
 
-engine::Template FlareTemplate();
 
 void Lighting(engine::Scene& scene) {
     engine::RenderSettings& settings = engine::RenderSettings::Of(scene);
@@ -273,7 +273,7 @@ Player* Tower(engine::Scene& scene) {
     muzzle->GetTransform().SetLocalPosition({0.3f, 0.0f, 1.0f});
     muzzle->GetTransform().SetLocalEulerAngles({-55, 0, 0});  // fired high over the yard
     player->signalFlareSpawn = muzzle;
-    player->signalFlarePre = FlareTemplate();
+    player->signalFlarePre = content::SignalFlareTemplate({.launchSpeed = kFlareSpeed, .burstFlash = kFlareFlash});
     return player;
 }
 
@@ -378,60 +378,6 @@ void Interface(engine::Scene& scene) {
 
 /// The signal flare: a burning red body with a smoke trail and a light of its own; it bursts
 /// into sparks and a flash that lights the yard for a moment.
-engine::Template FlareTemplate() {
-    return [](engine::Scene& scene) {
-        Object* root = scene.CreateObject("SignalFlare");
-        auto* flare = root->AddComponent<SignalFlare>();
-        flare->Power = kFlareSpeed;
-        engine::MeshRenderer* body = Prop(scene, "FlareBody", Primitives::Sphere(0.12f),
-                                          scenekit::Emissive({1.0f, 0.2f, 0.1f, 1}, {6.0f, 1.0f, 0.4f, 1}, "FlareBody"), {}, {}, root);
-        auto* glow = scene.CreateObject("FlareLight", &body->GetObject())->AddComponent<engine::Light>();
-        glow->SetType(engine::LightType::Point);
-        glow->SetColor({1.0f, 0.25f, 0.15f});
-        glow->SetIntensity(2.5f);
-        glow->SetRange(35.0f);
-        flare->body = &body->GetObject();
-        auto* trail = scene.CreateObject("Trail", root)->AddComponent<engine::ParticleSystem>();
-        engine::ParticleSystem::Settings& smoke = trail->GetSettings();
-        smoke.rate = 40.0f;
-        smoke.lifetimeMin = 1.0f;
-        smoke.lifetimeMax = 1.8f;
-        smoke.speedMin = 0.1f;
-        smoke.speedMax = 0.4f;
-        smoke.startSize = 0.25f;
-        smoke.endSize = 0.9f;
-        smoke.startColor = {0.9f, 0.4f, 0.3f, 0.6f};
-        smoke.endColor = {0.3f, 0.3f, 0.32f, 0.0f};
-        flare->trailPS = trail;
-        flare->explosionPre = [](engine::Scene& s) {
-            Object* burst = s.CreateObject("FlareBurst");
-            auto* sparks = burst->AddComponent<engine::ParticleSystem>();
-            engine::ParticleSystem::Settings& p = sparks->GetSettings();
-            p.looping = false;
-            p.rate = 0.0f;
-            p.burstCount = 160;
-            p.lifetimeMin = 1.2f;
-            p.lifetimeMax = 2.4f;
-            p.speedMin = 4.0f;
-            p.speedMax = 9.0f;
-            p.startSize = 0.3f;
-            p.endSize = 0.05f;
-            p.gravity = -3.0f;
-            p.drag = 0.6f;
-            p.shape = engine::ParticleSystem::Shape::Sphere;
-            p.startColor = {1.0f, 0.55f, 0.35f, 1.0f};
-            p.endColor = {1.0f, 0.15f, 0.05f, 0.0f};
-            auto* flash = burst->AddComponent<engine::Light>();
-            flash->SetType(engine::LightType::Point);
-            flash->SetColor({1.0f, 0.35f, 0.2f});
-            flash->SetIntensity(kFlareFlash);
-            flash->SetRange(120.0f);
-            flash->TweenIntensity(0.0f, 4.0f).SetEase(engine::Ease::OutQuad);
-            return burst;
-        };
-        return root;
-    };
-}
 
 /// `person` with its animator posing at the far rate, staggered by the order people are made in.
 engine::Template PosedFromAfar(engine::Template person) {

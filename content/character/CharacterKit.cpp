@@ -3,7 +3,7 @@
 #include "actors/Guard.h"
 #include "actors/Observer.h"
 #include "content/character/CharacterRig.h"
-#include "content/character/DistortionMark.h"
+#include "actors/DistortionMark.h"
 #include "game/Layers.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "actors/DistortionMark.h"
+
 #include "content/character/CharacterSkeleton.h"
 #include "engine/anim/AnimatorController.h"
 
@@ -24,7 +26,7 @@ inline constexpr const char* kKowtow = "Kowtow";  // trigger
 inline constexpr const char* kDeath = "Death";
 inline constexpr const char* kFront = "Front";
 /// Bool: the twisted, swaying anomaly; set by the distortion object while it is shown.
-inline constexpr const char* kTwisted = "Twisted";
+inline constexpr const char* kTwisted = DistortionMark::kTwistedParameter;
 }  // namespace param
 
 /// State names of the kit's controllers.

@@ -2,7 +2,7 @@
 #include "actors/Observer.h"
 #include "content/character/CharacterMeshes.h"
 #include "content/character/CharacterRig.h"
-#include "content/character/DistortionMark.h"
+#include "actors/DistortionMark.h"
 #include "game/Layers.h"
 #include "engine/anim/Animator.h"
 #include "engine/nav/NavMeshAgent.h"

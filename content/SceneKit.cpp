@@ -1,4 +1,4 @@
-#include "scenes/SceneKit.h"
+#include "content/SceneKit.h"
 
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"

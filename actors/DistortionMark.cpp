@@ -1,13 +1,11 @@
-#include "content/character/DistortionMark.h"
+#include "actors/DistortionMark.h"
 
 #include "actors/Observer.h"
-#include "content/character/CharacterMotions.h"
 #include "engine/anim/Animator.h"
 
-namespace content {
 namespace {
 
-constexpr int kTwistedId = engine::Animator::StringToHash(param::kTwisted);
+constexpr int kTwistedId = engine::Animator::StringToHash(DistortionMark::kTwistedParameter);
 
 }  // namespace
 
@@ -24,5 +22,3 @@ void DistortionMark::OnEnable() {
 void DistortionMark::OnDisable() {
     if (engine::Animator* a = animator.Get()) a->SetBool(kTwistedId, false);
 }
-
-}  // namespace content

@@ -8,8 +8,6 @@ class Animator;
 }
 class Observer;
 
-namespace content {
-
 /// The distortion slot of an evacuee (the twisted, swaying anomaly). Its object is inactive until
 /// the game shows the anomaly; while shown it twists its evacuee ("Twisted" on the animator) and
 /// its own capsule, wider than the evacuee's, is what the lookout's aim finds first. It is the
@@ -17,6 +15,9 @@ namespace content {
 /// guards then shoot.
 class DistortionMark final : public CanMark {
 public:
+    /// The evacuee's animator bool that twists it while the distortion is shown.
+    static constexpr const char* kTwistedParameter = "Twisted";
+
     DistortionMark() { IsAbnormal = true; }
 
     engine::Ref<Observer> owner;
@@ -29,4 +30,3 @@ protected:
     void OnDisable() override;
 };
 
-}  // namespace content
