@@ -13,7 +13,7 @@ enum class NavPartition {
 };
 
 /// Voxel sizes and the agent the navmesh is built for. Lengths in metres unless said; the
-/// defaults suit people 1.8 m tall and 0.3 m in radius on a flat yard.
+/// defaults suit people 1.8 m tall and 0.3 m in radius on flat ground.
 struct NavMeshBuildSettings {
     /// Horizontal voxel size: walls are found to this precision.
     float cellSize = 0.2f;

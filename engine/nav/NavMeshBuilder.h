@@ -16,7 +16,7 @@ struct NavMeshData {
     int vertices = 0;
 };
 
-/// Runs Recast over world-space geometry: one tile covering all of it. A 120 x 60 m yard at the
+/// Runs Recast over world-space geometry: one tile covering all of it. 120 x 60 m of ground at the
 /// default 0.2 m cells is one tile of 600 x 300 cells, well inside Detour's limits.
 class NavMeshBuilder {
 public:

@@ -33,7 +33,7 @@ public:
     static constexpr int kIgnoreRaycastLayer = 2;
     static constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
     static constexpr std::uint32_t kDefaultRaycastLayers = kAllLayers & ~(1u << kIgnoreRaycastLayer);
-    /// Metres; rays are cut here when no length is given (the yard is 120 m across).
+    /// Metres; rays are cut here when no length is given (well beyond a scene of a few hundred metres).
     static constexpr float kDefaultMaxDistance = 1000.0f;
 
     /// The scene's world, created on first use.
