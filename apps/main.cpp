@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FilePaths.h"
 #include "engine/core/Log.h"
+#include "engine/core/Wiring.h"
 #include "game/GameData.h"
 #include "player/AutoPlayer.h"
 #include "scenes/GameHost.h"
@@ -152,6 +153,8 @@ int Run(int argc, char** argv) {
     options.audio = settings.headless ? engine::AudioBackend::None : engine::AudioBackend::Device;
     options.devices = !settings.headless;
     options.ui = true;
+    // A debug build of the game stops at a scene reference its builder forgot to set.
+    engine::Wiring::SetStrict(true);
     GameHost host(options);
     if (host.GetPlatform().GetPrefs().GetAccess() == engine::PrefsStore::Access::InUse) {
         // Two copies writing one file would leave whichever saved last, a worse best time over a

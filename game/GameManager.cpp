@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
+#include "engine/core/Wiring.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -86,6 +87,18 @@ void GameManager::SetGameTime(float value) {
 }
 
 void GameManager::Start() {
+    const auto need = [this](bool present, std::string_view field, std::string_view needs = "is not set") {
+        engine::Wiring::Require(*this, "GameManager", present, field, needs);
+    };
+    need(static_cast<bool>(player), "player");
+    need(static_cast<bool>(charPre), "charPre");
+    need(static_cast<bool>(backTrans), "backTrans");
+    need(passRenderers.size() >= 2 && passRenderers[0] && passRenderers[1], "passRenderers", "needs 2 entries");
+    need(!abnormals.empty(), "abnormals", "needs at least one set-up");
+    need(forwardRendererData != nullptr, "forwardRendererData");
+    need(lightAnimator.size() >= lightRoot.size(), "lightAnimator", "needs an entry for each of lightRoot");
+    need(evacNightText && findAbnormalText && guardDamageText, "evacNightText, findAbnormalText, guardDamageText", "are not all set");
+    need(GameData::GameMode != GameMode::HardCorde || !hardCol.empty(), "hardCol", "needs colours for the hard mode");
     // A run starts at normal speed whatever the last scene left: a restart from the win panel may
     // come with the speed-up still on.
     ResumeSpeed();

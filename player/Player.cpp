@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
+#include "engine/core/Wiring.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "game/ControlNames.h"
@@ -25,7 +26,17 @@ ControllerPanel* Player::Hud() const {
 
 engine::Camera* Player::MainCamera() const { return m_Camera.Get(); }
 
-void Player::Start() { m_Camera = engine::Camera::Main(); }
+void Player::Start() {
+    m_Camera = engine::Camera::Main();
+    const auto need = [this](bool present, std::string_view field, std::string_view needs = "is not set") {
+        engine::Wiring::Require(*this, "Player", present, field, needs);
+    };
+    need(static_cast<bool>(firstPensonTrans), "firstPensonTrans");
+    need(static_cast<bool>(animator), "animator");
+    need(static_cast<bool>(signalFlarePre), "signalFlarePre");
+    need(static_cast<bool>(signalFlareSpawn), "signalFlareSpawn");
+    need(static_cast<bool>(m_Camera), "the main camera", "was not found (a camera tagged \"MainCamera\")");
+}
 
 void Player::SetIsZoom(bool v) {
     m_IsZoom = v;

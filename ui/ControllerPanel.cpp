@@ -1,6 +1,7 @@
 #include "ui/ControllerPanel.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Wiring.h"
 #include "engine/input/PointerEvents.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -43,6 +44,24 @@ void ZoomBarChanged(float value) {
 }  // namespace
 
 void ControllerPanel::Start() {
+    const auto need = [this](bool present, std::string_view field) { engine::Wiring::Require(*this, "ControllerPanel", present, field); };
+    need(static_cast<bool>(canvasGroup), "canvasGroup");
+    need(static_cast<bool>(passBtn), "passBtn");
+    need(static_cast<bool>(markBtn), "markBtn");
+    need(static_cast<bool>(speedUpBtn), "speedUpBtn");
+    need(static_cast<bool>(nightVisionBtn), "nightVisionBtn");
+    need(static_cast<bool>(speedUpHL), "speedUpHL");
+    need(static_cast<bool>(zoomHL), "zoomHL");
+    need(static_cast<bool>(nightVisionHL), "nightVisionHL");
+    need(static_cast<bool>(passAnimation), "passAnimation");
+    need(static_cast<bool>(markAnimation), "markAnimation");
+    need(static_cast<bool>(zoomBar), "zoomBar");
+    need(static_cast<bool>(nightVisionTimeBar), "nightVisionTimeBar");
+    need(static_cast<bool>(nightVisionTimeText), "nightVisionTimeText");
+    need(static_cast<bool>(gameTimeText), "gameTimeText");
+    need(static_cast<bool>(zoomMask), "zoomMask");
+    need(static_cast<bool>(maskSign), "maskSign");
+    need(static_cast<bool>(pauseBtn), "pauseBtn");
     FindControls();
     engine::Ref<ControllerPanel> self = this;
     if (engine::Button* pause = pauseBtn.Get()) pause->AddPressHandler([self] {

@@ -20,6 +20,8 @@ void FailPanel::Awake() {
     CacheRects();
 }
 
+void FailPanel::Start() { CheckWiring("FailPanel"); }
+
 void FailPanel::OnRestart() {
     if (ControllerPanel* hud = UIManager::Instance()->ControllerPanel.Get()) hud->SetActive(true);
     GameManager::Instance()->Restart();

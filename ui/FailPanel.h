@@ -13,4 +13,5 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Tween.h"
+#include "engine/core/Wiring.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/GameManager.h"
@@ -18,6 +19,14 @@ void GetBatteryPanel::Awake() {
     if (closeBtn) closeBtn->AddPressHandler([self] {
             if (self) self->SetActive(false);
         });
+}
+
+void GetBatteryPanel::Start() {
+    const auto need = [this](bool present, std::string_view field) { engine::Wiring::Require(*this, "GetBatteryPanel", present, field); };
+    need(static_cast<bool>(canvasGroup), "canvasGroup");
+    need(static_cast<bool>(bg), "bg");
+    need(static_cast<bool>(adBtn), "adBtn");
+    need(static_cast<bool>(closeBtn), "closeBtn");
 }
 
 void GetBatteryPanel::ChargeBattery() {

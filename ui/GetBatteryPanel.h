@@ -26,4 +26,5 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
 };

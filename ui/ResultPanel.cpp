@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Tween.h"
+#include "engine/core/Wiring.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -19,6 +20,17 @@ constexpr float kButtonEndY = 175.0f;
 bool ResultPanel::TakesTouches() const {
     const engine::CanvasGroup* group = canvasGroup.Get();
     return group && group->BlocksRaycasts() && group->Interactable();
+}
+
+void ResultPanel::CheckWiring(std::string_view type) const {
+    const auto need = [this, type](bool present, std::string_view field) { engine::Wiring::Require(*this, type, present, field); };
+    need(static_cast<bool>(canvasGroup), "canvasGroup");
+    need(static_cast<bool>(icon), "icon");
+    need(static_cast<bool>(titleRect), "titleRect");
+    need(static_cast<bool>(right), "right");
+    need(static_cast<bool>(left), "left");
+    need(static_cast<bool>(menuBtn), "menuBtn");
+    need(static_cast<bool>(restartBtn), "restartBtn");
 }
 
 void ResultPanel::TakeTouches(bool take) {

@@ -4,6 +4,7 @@
 #include "engine/core/Handle.h"
 
 #include <functional>
+#include <string_view>
 
 namespace engine {
 class Button;
@@ -28,6 +29,8 @@ public:
     bool TakesTouches() const;
 
 protected:
+    /// Says which of the pieces both panels need the scene left unset (`type` names the panel).
+    void CheckWiring(std::string_view type) const;
     /// The reset both panels share: icon, title, ornaments and buttons back at their start.
     void ResetCommon();
     /// Fades the panel in after a short delay; `intro` runs when the fade completes.

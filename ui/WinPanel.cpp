@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/core/Wiring.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -18,6 +19,11 @@ void WinPanel::Awake() {
     if (restartBtn) restartBtn->AddPressHandler(LoadGame);
     timeRect = timeTxt ? timeTxt->GetObject().GetComponent<engine::RectTransform>() : nullptr;
     CacheRects();
+}
+
+void WinPanel::Start() {
+    CheckWiring("WinPanel");
+    engine::Wiring::Require(*this, "WinPanel", static_cast<bool>(timeTxt), "timeTxt");
 }
 
 void WinPanel::SetActive(bool isActive) {

@@ -17,6 +17,7 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
 
 private:
     engine::Ref<engine::RectTransform> timeRect;

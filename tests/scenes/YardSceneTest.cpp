@@ -62,6 +62,13 @@ TEST_F(YardSceneTest, TheYardHoldsItsCrowdGuardsSetUpsAndEffectEntries) {
     }
 }
 
+TEST_F(YardSceneTest, EveryComponentOfTheYardIsWiredAsItsClassNeeds) {
+    // SetUp loaded the yard and ran its first frame: every component has started and checked.
+    for (const std::string& line : m_Log.Lines()) EXPECT_EQ(line.find("is not set"), std::string::npos) << line;
+    for (const std::string& line : m_Log.Lines()) EXPECT_EQ(line.find(" needs "), std::string::npos) << line;
+    EXPECT_FALSE(m_Log.Contains("was not found"));
+}
+
 TEST_F(YardSceneTest, APassWalksTheWholeCrowdThroughTheGateWithinAMinute) {
     m_Manager->SetAbnormal(nullptr);
     m_Manager->ComeBack(true);
