@@ -143,7 +143,7 @@ TEST_F(YardControlsTest, NoKeyPadOrClickActsBehindAPanelOrAHiddenHud) {
         m_Player = m_Manager->player.Get();
         m_Hud = UIManager::Instance()->ControllerPanel.Get();
         m_Pause = ActiveScene().FindObjectOfType<PauseCard>(true);
-        for (auto& [name, object] : m_Controls) object = m_Hud->GetObject().Find(name);
+        for (auto& [control, object] : m_Controls) object = m_Hud->GetObject().Find(control);
         const glm::vec2 pass = CentreOf("PassButton");
         const glm::vec2 zoom = CentreOf("ZoomButton");
         m_Manager->SetEvacNight(5);

@@ -117,15 +117,16 @@ protected:
     void ExpectDialog(const Frame& frame, engine::Object& panel, const char* card, const char* titlePath, glm::ivec3 ink) {
         SCOPED_TRACE(panel.Name());
         const engine::UiRect body = RectOf(card, panel);
-        EXPECT_NEAR((body.min.x + body.max.x) * 0.5f, kWindow.x * 0.5f, 1.0f);
-        EXPECT_NEAR((body.min.y + body.max.y) * 0.5f, kWindow.y * 0.5f, 1.0f);
-        EXPECT_GT(body.Width(), kWindow.x * 0.3f);
+        EXPECT_NEAR((body.min.x + body.max.x) * 0.5f, Screen().x * 0.5f, 1.0f);
+        EXPECT_NEAR((body.min.y + body.max.y) * 0.5f, Screen().y * 0.5f, 1.0f);
+        EXPECT_GT(body.Width(), Screen().x * 0.3f);
         const engine::UiRect title = RectOf(titlePath, panel);
         EXPECT_GT(frame.CountNear(title, ink, 40), 150) << "the title's letters are drawn";
         EXPECT_LT(frame.MeanLevel(body), 60.0) << "the plate is dark enough for the letters to read";
     }
 
     glm::ivec2 kWindow{1280, 720};
+    glm::vec2 Screen() const { return glm::vec2(kWindow); }
     testing_support::GameStateGuard m_GameState;
     /// The host's.
     engine::RenderSystem* m_Render = nullptr;
@@ -141,7 +142,7 @@ constexpr glm::ivec3 kAlertInk{255, 89, 64};
 TEST_F(YardLookTest, TheYardFromTheTowerZoomedAndInNightVision) {
     const Frame tower = Shoot("tower");
     // The lamps light the crowd's ground: the lower half of the view is not black.
-    EXPECT_GT(tower.MeanLevel({{0, kWindow.y * 0.5f}, {static_cast<float>(kWindow.x), static_cast<float>(kWindow.y)}}), 4.0);
+    EXPECT_GT(tower.MeanLevel({{0, Screen().y * 0.5f}, {static_cast<float>(kWindow.x), static_cast<float>(kWindow.y)}}), 4.0);
 
     Player* player = m_Manager->player.Get();
     ASSERT_NE(player, nullptr);
@@ -149,7 +150,7 @@ TEST_F(YardLookTest, TheYardFromTheTowerZoomedAndInNightVision) {
     Wait(0.6);
     const Frame zoomed = Shoot("zoomed");
     // Outside the scope's circle the view is black.
-    EXPECT_LT(zoomed.MeanLevel({{0, kWindow.y * 0.4f}, {80, kWindow.y * 0.6f}}), 2.0);
+    EXPECT_LT(zoomed.MeanLevel({{0, Screen().y * 0.4f}, {80, Screen().y * 0.6f}}), 2.0);
     // The reticle is drawn, not a block: its open centre shows the view behind it.
     const engine::UiRect aim = RectOf(m_Panels->ControllerPanel->maskSign->GetObject());
     const int inked = zoomed.CountNear(aim, {255, 255, 255}, 60) + zoomed.CountNear(aim, {255, 0, 0}, 60);
@@ -158,7 +159,7 @@ TEST_F(YardLookTest, TheYardFromTheTowerZoomedAndInNightVision) {
     player->SetIsNightVision(true);
     Wait(0.3);
     const Frame vision = Shoot("night_vision");
-    const engine::UiRect middle{{kWindow.x * 0.35f, kWindow.y * 0.3f}, {kWindow.x * 0.65f, kWindow.y * 0.7f}};
+    const engine::UiRect middle{{Screen().x * 0.35f, Screen().y * 0.3f}, {Screen().x * 0.65f, Screen().y * 0.7f}};
     EXPECT_GT(vision.MeanLevel(middle), zoomed.MeanLevel(middle)) << "night vision brightens the view";
 
     player->SetIsZoom(false);
@@ -190,7 +191,7 @@ TEST_F(YardLookTest, ThePanelsStandCentredAndTheirTitlesRead) {
     ExpectDialog(fail, m_Panels->FailPanel->GetObject(), "Card", "Card/Title", kAlertInk);
     // Without a menu to go back to, the restart button stands alone in the middle.
     const engine::UiRect restart = RectOf("Card/RestartButton", m_Panels->FailPanel->GetObject());
-    EXPECT_NEAR((restart.min.x + restart.max.x) * 0.5f, kWindow.x * 0.5f, 1.0f);
+    EXPECT_NEAR((restart.min.x + restart.max.x) * 0.5f, Screen().x * 0.5f, 1.0f);
     EXPECT_GT(fail.CountNear(restart, kPhosphorInk, 40), 100) << "its label is drawn";
     m_Panels->FailPanel->SetActive(false);
     Wait(0.5);
@@ -242,6 +243,6 @@ TEST_P(YardWindowShapeTest, TheScopeMasksEverythingOutsideItsCircle) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, YardWindowShapeTest,
                          testing::Values(glm::ivec2(800, 600), glm::ivec2(1280, 1024), glm::ivec2(1920, 1080)),
-                         [](const testing::TestParamInfo<glm::ivec2>& info) {
-                             return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         [](const testing::TestParamInfo<glm::ivec2>& window) {
+                             return std::to_string(window.param.x) + "x" + std::to_string(window.param.y);
                          });

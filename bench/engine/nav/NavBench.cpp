@@ -35,7 +35,7 @@ void BuildYard(Scene& scene) {
     for (const glm::vec2 leg : {glm::vec2(-2, -22), glm::vec2(2, -22), glm::vec2(-2, -26), glm::vec2(2, -26)})
         AddSource(scene, K::Obstacle, {leg.x, 4, leg.y}, {0.4f, 8, 0.4f});
     const glm::vec3 crates[] = {{-20, 0.5f, -10}, {-18.5f, 0.5f, -10.5f}, {25, 0.75f, -5}, {40, 0.6f, 20}, {-45, 0.5f, 22}};
-    for (int i = 0; i < 5; ++i) AddSource(scene, K::Obstacle, crates[i], {1.2f, 1.0f + 0.2f * i, 1.2f}, 17.0f * i);
+    for (int i = 0; i < 5; ++i) AddSource(scene, K::Obstacle, crates[i], {1.2f, 1.0f + 0.2f * static_cast<float>(i), 1.2f}, 17.0f * static_cast<float>(i));
     AddSource(scene, K::Obstacle, {15, 1.5f, -18}, {2.5f, 3, 7}, 30.0f);
 }
 
@@ -70,9 +70,9 @@ void crowd_step_150_ms(benchmark::State& state) {
     std::vector<NavMeshAgent*> agents;
     for (int i = 0; i < 150; ++i) {
         Object* person = scene.CreateObject("Evacuee");
-        person->GetTransform().SetPosition({-15.0f + (i % 15) * 1.0f, 0, -5.0f + (i / 15) * 1.0f});
+        person->GetTransform().SetPosition({-15.0f + static_cast<float>(i % 15), 0, -5.0f + static_cast<float>(i / 15)});
         auto* agent = person->AddComponent<NavMeshAgent>();
-        agent->SetSpeed(1.2f + 0.4f * (i % 4));
+        agent->SetSpeed(1.2f + 0.4f * static_cast<float>(i % 4));
         agents.push_back(agent);
     }
     auto retarget = [&] {

@@ -32,7 +32,7 @@ void BuildCrowdYard(Scene& scene) {
     for (int i = 0; i < 150; ++i) {
         Object* person = scene.CreateObject("Evacuee", crowd);
         // 15 columns by 10 rows, 1.1 m apart, every other row shifted: rays meet several people.
-        const float x = -8.0f + static_cast<float>(i % 15) * 1.1f + (i / 15 % 2) * 0.55f;
+        const float x = -8.0f + static_cast<float>(i % 15) * 1.1f + static_cast<float>(i / 15 % 2) * 0.55f;
         const float z = -5.0f + static_cast<float>(i / 15) * 1.1f;
         person->GetTransform().SetPosition({x, 0, z});
         auto* capsule = person->AddComponent<CapsuleCollider>(0.3f, 1.8f, glm::vec3(0, 0.9f, 0));

@@ -27,7 +27,7 @@ void BuildPanel(engine::Scene& scene) {
     canvas->AddComponent<Canvas>();
     for (int i = 0; i < 40; ++i) {
         Object* o = scene.CreateObject("image", canvas);
-        o->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {-800.0f + 40.0f * i, 300.0f}, {36, 36});
+        o->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {-800.0f + 40.0f * static_cast<float>(i), 300.0f}, {36, 36});
         o->AddComponent<Image>()->SetColor({0.2f, 0.9f, 0.3f, 0.8f});
         if (i % 8 == 0) o->AddComponent<Button>()->AddPressHandler([] {});
     }
@@ -43,7 +43,7 @@ void BuildPanel(engine::Scene& scene) {
     }
     for (int i = 0; i < 4; ++i) {
         Object* o = scene.CreateObject("slider", canvas);
-        o->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -300.0f - 50.0f * i}, {800, 30});
+        o->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -300.0f - 50.0f * static_cast<float>(i)}, {800, 30});
         o->AddComponent<Image>();
         auto* slider = o->AddComponent<Slider>();
         Object* fill = scene.CreateObject("fill", o);
@@ -57,7 +57,7 @@ void BuildPanel(engine::Scene& scene) {
         handle->AddComponent<Image>();
         slider->SetFillImage(fillImage);
         slider->SetHandleRect(handleRect);
-        slider->SetValue(0.25f * i);
+        slider->SetValue(0.25f * static_cast<float>(i));
     }
 }
 

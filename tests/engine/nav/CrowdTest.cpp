@@ -19,7 +19,7 @@ TEST_F(CrowdTest, OneHundredFiftyPeopleWalkThroughTheGateAndNeverThroughTheWall)
     std::vector<NavMeshAgent*> crowd;
     for (int row = 0; row < 10; ++row)
         for (int column = 0; column < 15; ++column) {
-            NavMeshAgent* agent = AddAgent("evacuee", {-12.0f + column * 0.9f, 0, -16.0f + row * 0.9f});
+            NavMeshAgent* agent = AddAgent("evacuee", {-12.0f + static_cast<float>(column) * 0.9f, 0, -16.0f + static_cast<float>(row) * 0.9f});
             agent->SetSpeed(1.2f + static_cast<float>((row + column) % 4) * 0.6f);  // walkers and runners
             crowd.push_back(agent);
         }
@@ -165,7 +165,7 @@ TEST_F(CrowdTest, AStoppedAgentWaitsAndAWarpedOneCarriesOnFromItsNewPlace) {
 TEST_F(CrowdTest, TheCrowdHasRoomForTwoHundredFiftySixAndNoMore) {
     AddYard();
     ASSERT_TRUE(NavWorld::Build(ActiveScene()));
-    for (int i = 0; i < 260; ++i) AddAgent("extra", {-25.0f + (i % 40) * 1.2f, 0, -18.0f + (i / 40) * 1.2f});
+    for (int i = 0; i < 260; ++i) AddAgent("extra", {-25.0f + static_cast<float>(i % 40) * 1.2f, 0, -18.0f + static_cast<float>(i / 40) * 1.2f});
     EXPECT_EQ(Nav().CrowdAgentCount(), NavWorld::kMaxAgents);
     EXPECT_EQ(m_Log.Count("the crowd is full"), 4);
 }
