@@ -2,7 +2,7 @@
 
 #include "engine/render/OverlayList.h"
 #include "engine/ui/UiDrawContext.h"
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
