@@ -1,3 +1,4 @@
+#include "engine/app/ProcessTuning.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FilePaths.h"
 #include "engine/core/Log.h"
@@ -208,6 +209,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::TuneProcessForRendering();
     const int status = Run(argc, argv);
     // After every device has closed: SDL's helpers for the desktop go only with SDL_Quit.
     SDL_Quit();

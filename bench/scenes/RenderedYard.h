@@ -7,8 +7,10 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Gl.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/app/ProcessTuning.h"
 #include "engine/ui/UiSystem.h"
 #include "scenes/GameScenes.h"
+
 
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +24,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     RenderedYard() {
+        engine::TuneProcessForRendering();  // as the game does first thing (apps/main.cpp)
         setenv("LP_NUM_THREADS", "2", 0);  // Mesa reads it when the first context is made
         engine::Log::SetEnabled(false);
         engine::SurfaceOptions options;

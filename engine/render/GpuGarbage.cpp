@@ -19,9 +19,9 @@ State& Shared() {
 
 }  // namespace
 
-void GpuGarbage::Release(std::uint32_t owner, Kind kind, std::uint32_t name) {
-    if (owner == 0 || name == 0 || !IsLive(owner)) return;
-    Shared().entries.push_back({owner, kind, name});
+void GpuGarbage::Release(Kind kind, std::uint64_t id) {
+    State& s = Shared();
+    for (std::uint32_t owner : s.liveOwners) s.entries.push_back({owner, kind, id});
 }
 
 void GpuGarbage::Take(std::uint32_t owner, std::vector<Entry>& out) {

@@ -25,6 +25,13 @@ std::uint64_t Bits(float f) {
     return u;
 }
 
+/// The property of `id` in `properties` (sorted by id), const or not; null when absent.
+template <typename Properties>
+auto FindProperty(Properties& properties, int id) -> decltype(&properties.front()) {
+    auto it = std::lower_bound(properties.begin(), properties.end(), id, [](const Material::Property& p, int i) { return p.id < i; });
+    return it != properties.end() && it->id == id ? &*it : nullptr;
+}
+
 }  // namespace
 
 Material::Material(std::shared_ptr<const Shader> shader, std::string name)
@@ -67,12 +74,9 @@ bool Material::IsKeywordEnabled(std::string_view keyword) const {
 
 int Material::ResolveId(std::string_view name) { return ShaderProperty::Id(name); }
 
-Material::Property* Material::Find(int id) {
-    auto it = std::lower_bound(m_Properties.begin(), m_Properties.end(), id, [](const Property& p, int i) { return p.id < i; });
-    return it != m_Properties.end() && it->id == id ? &*it : nullptr;
-}
+Material::Property* Material::Find(int id) { return FindProperty(m_Properties, id); }
 
-const Material::Property* Material::Find(int id) const { return const_cast<Material*>(this)->Find(id); }
+const Material::Property* Material::Find(int id) const { return FindProperty(m_Properties, id); }
 
 Material::Property& Material::FindOrAdd(int id, PropertyType type) {
     auto it = std::lower_bound(m_Properties.begin(), m_Properties.end(), id, [](const Property& p, int i) { return p.id < i; });

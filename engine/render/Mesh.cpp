@@ -21,11 +21,8 @@ glm::u8vec4 ToBytes(const glm::vec4& c) {
 
 Mesh::Mesh(std::string name) : m_Name(std::move(name)), m_Id(g_NextMeshId++) {}
 
-Mesh::~Mesh() {
-    GpuGarbage::Release(m_GpuOwner, GpuGarbage::Kind::VertexArray, m_GpuVertexArray);
-    GpuGarbage::Release(m_GpuOwner, GpuGarbage::Kind::Buffer, m_GpuVertexBuffer);
-    GpuGarbage::Release(m_GpuOwner, GpuGarbage::Kind::Buffer, m_GpuIndexBuffer);
-}
+// No GL call here: a mesh may die without a context (tests, statics at exit).
+Mesh::~Mesh() { GpuGarbage::Release(GpuGarbage::Kind::Mesh, m_Id); }
 
 void Mesh::MarkChanged() {
     ++m_Version;

@@ -42,7 +42,8 @@ public:
     ~Mesh();
 
     const std::string& Name() const { return m_Name; }
-    /// Unique for the life of the process, never reused.
+    /// Unique for the life of the process, never reused: renderers keep their GPU copies under it
+    /// and drop them when the mesh dies (see GpuGarbage).
     std::uint64_t Id() const { return m_Id; }
 
     const std::vector<MeshVertex>& Vertices() const { return m_Vertices; }
@@ -76,14 +77,6 @@ public:
     float LowDetailBelow() const { return m_LowDetailBelow; }
     /// The mesh to draw at `pixelsPerMetre`: this one or a stand-in down its chain.
     const Mesh& ForDetail(float pixelsPerMetre) const;
-
-    /// Renderer bookkeeping; only the renderer writes these (see Texture).
-    std::uint32_t m_GpuVertexArray = 0;
-    std::uint32_t m_GpuVertexBuffer = 0;
-    std::uint32_t m_GpuIndexBuffer = 0;
-    std::uint32_t m_GpuOwner = 0;
-    std::uint64_t m_GpuVersion = 0;
-    std::uint32_t m_GpuIndexCount = 0;
 
 private:
     void AppendWithoutBounds(const Mesh& other, const glm::mat4& matrix, const glm::vec4& color);

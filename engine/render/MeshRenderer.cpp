@@ -22,16 +22,21 @@ int MeshRenderer::AddSlot(std::shared_ptr<const Mesh> mesh) {
     return SlotCount() - 1;
 }
 
-MeshRenderer::Slot& MeshRenderer::At(int slot) { return const_cast<Slot&>(std::as_const(*this).At(slot)); }
+int MeshRenderer::CheckedSlot(int slot) const {
+    if (slot >= 0 && slot < SlotCount()) return slot;
+    Log::Error("MeshRenderer '{}': no slot {}, it has {}; slot 0 used", GetObject().Name(), slot, SlotCount());
+    assert(!"MeshRenderer: slot index out of range");
+    return 0;
+}
+
+MeshRenderer::Slot& MeshRenderer::At(int slot) {
+    const int checked = CheckedSlot(slot);
+    return checked == 0 ? m_First : m_More[static_cast<std::size_t>(checked - 1)];
+}
 
 const MeshRenderer::Slot& MeshRenderer::At(int slot) const {
-    if (slot == 0) return m_First;
-    if (slot < 0 || slot >= SlotCount()) {
-        Log::Error("MeshRenderer '{}': no slot {}, it has {}; slot 0 used", GetObject().Name(), slot, SlotCount());
-        assert(!"MeshRenderer: slot index out of range");
-        return m_First;
-    }
-    return m_More[static_cast<std::size_t>(slot - 1)];
+    const int checked = CheckedSlot(slot);
+    return checked == 0 ? m_First : m_More[static_cast<std::size_t>(checked - 1)];
 }
 
 Material& MeshRenderer::GetMaterial(int slot) {

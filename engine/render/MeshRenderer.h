@@ -55,6 +55,8 @@ private:
 
     Slot& At(int slot);
     const Slot& At(int slot) const;
+    /// `slot` if the renderer has it, else 0 (reported: a programmer error).
+    int CheckedSlot(int slot) const;
     void Collect(const Slot& slot, const glm::mat4& model, std::vector<DrawItem>& out) const;
 
     // Slot 0 lives inline: nearly every renderer has only it, and then costs no allocation.

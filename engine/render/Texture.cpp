@@ -5,29 +5,31 @@
 namespace engine {
 namespace {
 
-std::vector<const Texture*>& LiveList() {
-    static auto* list = new std::vector<const Texture*>();
+std::uint64_t g_NextTextureId = 1;
+
+std::vector<Texture*>& LiveList() {
+    static auto* list = new std::vector<Texture*>();
     return *list;
 }
 
 }  // namespace
 
-Texture::Texture() : m_LiveSlot(LiveList().size()) { LiveList().push_back(this); }
+Texture::Texture() : m_Id(g_NextTextureId++), m_LiveSlot(LiveList().size()) { LiveList().push_back(this); }
 
 Texture::Texture(int width, int height, Format format) : Texture() { Resize(width, height, format); }
 
-// No GL call here: a texture may die without a context (tests, statics at exit). The name goes to
-// the renderer that made it, which deletes it at its next frame.
+// No GL call here: a texture may die without a context (tests, statics at exit). Its copy goes at
+// the next frame of each renderer that has one.
 Texture::~Texture() {
-    GpuGarbage::Release(m_GpuOwner, GpuGarbage::Kind::Texture, m_GpuName);
-    std::vector<const Texture*>& list = LiveList();
-    const Texture* last = list.back();
+    GpuGarbage::Release(GpuGarbage::Kind::Texture, m_Id);
+    std::vector<Texture*>& list = LiveList();
+    Texture* last = list.back();
     list[m_LiveSlot] = last;
-    const_cast<Texture*>(last)->m_LiveSlot = m_LiveSlot;
+    last->m_LiveSlot = m_LiveSlot;
     list.pop_back();
 }
 
-const std::vector<const Texture*>& Texture::Live() { return LiveList(); }
+std::span<const Texture* const> Texture::Live() { return LiveList(); }
 
 void Texture::Resize(int width, int height, Format format) {
     m_Width = width < 0 ? 0 : width;

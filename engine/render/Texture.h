@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -18,6 +19,9 @@ public:
     Texture& operator=(const Texture&) = delete;
     ~Texture();
 
+    /// Unique for the life of the process, never reused: renderers keep their GPU copies under it
+    /// and drop them when the texture dies (see GpuGarbage).
+    std::uint64_t Id() const { return m_Id; }
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
     Format GetFormat() const { return m_Format; }
@@ -33,20 +37,14 @@ public:
 
     /// Every texture alive, in no order: the ones the UI may show at any time, for the renderer's
     /// warm-up. Main thread only.
-    static const std::vector<const Texture*>& Live();
+    static std::span<const Texture* const> Live();
 
     /// Bilinear filtering (default) or nearest, and repeat or clamp at the edges.
     bool m_Filtered = true;
     bool m_Repeat = false;
 
-    /// Renderer bookkeeping: the GPU name, the version it holds and the serial of the renderer
-    /// (GL context) that made it; a name from another context is never used. Only the renderer
-    /// writes these.
-    std::uint32_t m_GpuName = 0;
-    std::uint64_t m_GpuVersion = 0;
-    std::uint32_t m_GpuOwner = 0;
-
 private:
+    std::uint64_t m_Id;
     int m_Width = 0;
     int m_Height = 0;
     Format m_Format = Format::RGBA8;

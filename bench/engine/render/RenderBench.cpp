@@ -11,6 +11,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/app/ProcessTuning.h"
 
 #include <GL/glew.h>
 
@@ -93,6 +94,7 @@ struct Yard {
     std::unique_ptr<engine::RenderSystem> render;
 
     Yard() {
+        engine::TuneProcessForRendering();  // as the game does first thing (apps/main.cpp)
         // Mesa reads it when the first context is made: how users with two cores see the game.
         setenv("LP_NUM_THREADS", "2", 0);
         engine::Log::SetEnabled(false);

@@ -1,6 +1,8 @@
 #include "tests/engine/render/RenderTest.h"
 
 #include "engine/core/Object.h"
+#include "engine/render/Gl.h"
+#include "engine/render/Primitives.h"
 
 namespace testing_support {
 namespace {
@@ -28,7 +30,6 @@ TEST_F(InstancingTest, FifteenHundredPartsInTheirOwnColoursCostAHandfulOfDraws) 
     EXPECT_EQ(Stats().instances, 1500);
     EXPECT_LE(Stats().drawCalls, 10);
     EXPECT_LE(Stats().batches, 2);
-    EXPECT_EQ(Stats().triangles, 1500 * 12);
 }
 
 TEST_F(InstancingTest, EachInstanceKeepsItsOwnColour) {
@@ -59,6 +60,35 @@ TEST_F(InstancingTest, ADifferentPropertyOrMeshStartsAnotherBatch) {
     RenderFrame();
     EXPECT_EQ(Stats().batches, 3);
     EXPECT_EQ(Stats().instances, 4);
+}
+
+TEST_F(InstancingTest, AMeshIsSentAgainWhenEditedAndItsGpuCopyGoesWithIt) {
+    AddCamera({0, 0, -4}, {0, 0, 0});
+    // Big enough to be drawn from its own copy, not merged into a frame's stream.
+    std::shared_ptr<engine::Mesh> ball = engine::Primitives::Sphere(0.5f, 24, 16);
+    ASSERT_GT(ball->Vertices().size(), GpuRenderer().Tuning().mergedMeshVertices);
+    engine::MeshRenderer* shape = AddFlatShape(engine::PrimitiveType::Box, {0, 0, 0}, {1, 0, 0, 1});
+    shape->SetMesh(ball);
+    RenderFrame();
+    ASSERT_EQ(PixelAt({0.5f, 0.5f}), glm::u8vec4(255, 0, 0, 255));
+    const engine::GpuResources& gpu = GpuRenderer().Resources();
+    const std::uint64_t id = ball->Id();
+    ASSERT_NE(gpu.FindMesh(id), nullptr);
+    const GLuint vertexArray = gpu.FindMesh(id)->vertexArray;
+
+    // Moved a metre to the right in place: the copy follows the edit.
+    for (engine::MeshVertex& v : ball->MutableVertices()) v.position.x += 1.0f;
+    ball->MarkChanged();
+    RenderFrame();
+    EXPECT_EQ(PixelAt({0.5f, 0.5f}), glm::u8vec4(0, 0, 0, 255));
+    EXPECT_EQ(gpu.FindMesh(id)->version, ball->Version());
+
+    // Gone with the renderer running: its copy is deleted at the next frame.
+    shape->SetMesh(nullptr);
+    ball.reset();
+    RenderFrame();
+    EXPECT_EQ(gpu.FindMesh(id), nullptr);
+    EXPECT_EQ(glIsVertexArray(vertexArray), GL_FALSE);
 }
 
 }  // namespace

@@ -101,8 +101,10 @@ TEST_F(OverlayTest, TexturesGiveBackTheirGpuCopyWhenTheyOrTheRendererGo) {
     m_List.AddQuad({0, 0}, {10, 10}, {0, 0}, {1, 1}, {1, 1, 1, 1}, kept.get());
     m_List.AddQuad({20, 0}, {30, 10}, {0, 0}, {1, 1}, {1, 1, 1, 1}, dropped.get());
     RenderFrame();
-    const GLuint keptName = kept->m_GpuName;
-    const GLuint droppedName = dropped->m_GpuName;
+    const engine::GpuResources& gpu = GpuRenderer().Resources();
+    const std::uint64_t droppedId = dropped->Id();
+    const GLuint keptName = gpu.FindTexture(kept->Id());
+    const GLuint droppedName = gpu.FindTexture(droppedId);
     ASSERT_NE(keptName, 0u);
     ASSERT_NE(droppedName, 0u);
     EXPECT_EQ(glIsTexture(droppedName), GL_TRUE);
@@ -111,7 +113,9 @@ TEST_F(OverlayTest, TexturesGiveBackTheirGpuCopyWhenTheyOrTheRendererGo) {
     dropped.reset();
     RenderFrame();
     EXPECT_EQ(glIsTexture(droppedName), GL_FALSE);
+    EXPECT_EQ(gpu.FindTexture(droppedId), 0u);
     EXPECT_EQ(glIsTexture(keptName), GL_TRUE);
+    EXPECT_EQ(gpu.FindTexture(kept->Id()), keptName);
     // The renderer goes first: the texture outlives every context and dies quietly later.
     m_Render.reset();
     kept->MarkChanged();

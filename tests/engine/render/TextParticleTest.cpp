@@ -16,7 +16,7 @@ protected:
         for (int y = 0; y < FrameSize().y; ++y)
             for (int x = 0; x < FrameSize().x; ++x)
                 if (Lit(Pixel(x, y))) {
-                    const glm::vec2 f(static_cast<float>(x) / FrameSize().x, static_cast<float>(y) / FrameSize().y);
+                    const glm::vec2 f(static_cast<float>(x) / static_cast<float>(FrameSize().x), static_cast<float>(y) / static_cast<float>(FrameSize().y));
                     box = {std::min(box.x, f.x), std::min(box.y, f.y), std::max(box.z, f.x), std::max(box.w, f.y)};
                 }
         return box;
