@@ -2,8 +2,10 @@
 # folder, with the project's warnings, C++20 and an alias such as Engine::Core.
 function(nc_apply_flags target)
   set_target_properties(${target} PROPERTIES CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF)
-  # Designated initialisers leave the other members at their defaults on purpose.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  # Designated initialisers leave the other members at their defaults on purpose. Shadowed names,
+  # silent narrowing and C casts are errors too: a float turned int or a size turned signed says so.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
+    -Wshadow -Wconversion -Wold-style-cast)
   # g++ 12 at -O2 reports a false -Wrestrict inside std::string for `"literal" + std::string&&`
   # (GCC bug 105329, fixed in 13); it would stop every optimised build that uses the idiom.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
