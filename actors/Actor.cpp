@@ -2,6 +2,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ShaderKeyword.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
 
@@ -17,9 +18,9 @@ void Actor::Init() {
 }
 
 void Actor::SetNightVision(bool isOpen) {
-    for (engine::Material* m : materials) m->SetKeyword("_EMISSION", isOpen);
+    for (engine::Material* m : materials) m->SetKeyword(engine::ShaderKeyword::kEmission, isOpen);
     if (hasRender1)
-        for (engine::Material* m : materials1) m->SetKeyword("_EMISSION", isOpen);
+        for (engine::Material* m : materials1) m->SetKeyword(engine::ShaderKeyword::kEmission, isOpen);
 }
 
 void Actor::OnEnable() {

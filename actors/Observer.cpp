@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/render/Material.h"
+#include "engine/render/ShaderProperty.h"
 #include "game/GameData.h"
 #include "game/GameManager.h"
 
@@ -94,8 +95,8 @@ void Observer::ResetStatus(const glm::vec3& pos, const glm::vec3& ang) {
 
 void Observer::SetClothingCol(const glm::vec4& color) {
     if (!CanChangeCol) return;
-    if (!materials.empty()) materials.front()->SetColor("_BaseColor", color);
-    if (hasRender1 && !materials1.empty()) materials1.front()->SetColor("_BaseColor", color);
+    if (!materials.empty()) materials.front()->SetColor(engine::ShaderProperty::kBaseColorName, color);
+    if (hasRender1 && !materials1.empty()) materials1.front()->SetColor(engine::ShaderProperty::kBaseColorName, color);
 }
 
 void Observer::SetAbnormalAnimation(AbnormalType type) {

@@ -7,19 +7,21 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/ShaderKeyword.h"
+#include "engine/render/ShaderProperty.h"
 
 namespace scenekit {
 
 std::shared_ptr<engine::Material> Lit(const glm::vec4& colour, const std::string& name) {
     auto m = std::make_shared<engine::Material>(engine::Shader::Lit(), name);
-    m->SetColor("_BaseColor", colour);
+    m->SetColor(engine::ShaderProperty::kBaseColorName, colour);
     return m;
 }
 
 std::shared_ptr<engine::Material> Emissive(const glm::vec4& colour, const glm::vec4& emission, const std::string& name) {
     auto m = Lit(colour, name);
-    m->SetColor("_EmissionColor", emission);
-    m->EnableKeyword("_EMISSION");
+    m->SetColor(engine::ShaderProperty::kEmissionColorName, emission);
+    m->EnableKeyword(engine::ShaderKeyword::kEmission);
     return m;
 }
 

@@ -17,6 +17,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RendererData.h"
+#include "engine/render/ShaderKeyword.h"
+#include "engine/render/ShaderProperty.h"
 #include "engine/render/TextMesh.h"
 #include "game/Abnormal.h"
 #include "game/CrowdPlacement.h"
@@ -116,8 +118,8 @@ void GameManager::Init() {
     CreateCharacter();
     SetAbnormal();
     if (passRenderers.size() >= 2) {
-        if (engine::MeshRenderer* r = passRenderers[0].Get()) correctCol = r->GetMaterial().GetColor("_EmissionColor");
-        if (engine::MeshRenderer* r = passRenderers[1].Get()) errorCol = r->GetMaterial().GetColor("_EmissionColor");
+        if (engine::MeshRenderer* r = passRenderers[0].Get()) correctCol = r->GetMaterial().GetColor(engine::ShaderProperty::kEmissionColorName);
+        if (engine::MeshRenderer* r = passRenderers[1].Get()) errorCol = r->GetMaterial().GetColor(engine::ShaderProperty::kEmissionColorName);
     }
 }
 
@@ -229,8 +231,8 @@ void GameManager::SetLamps(bool on, const glm::vec4& colour) {
     for (const auto& ref : passRenderers)
         if (engine::MeshRenderer* r = ref.Get()) {
             engine::Material& m = r->GetMaterial();
-            m.SetKeyword("_EMISSION", on);
-            if (on) m.SetColor("_EmissionColor", colour);
+            m.SetKeyword(engine::ShaderKeyword::kEmission, on);
+            if (on) m.SetColor(engine::ShaderProperty::kEmissionColorName, colour);
         }
 }
 

@@ -4,6 +4,7 @@
 #include "actors/Observer.h"
 #include "actors/SignalFlare.h"
 #include "audio/AudioManager.h"
+#include "content/SceneKit.h"
 #include "content/character/CharacterKit.h"
 #include "content/props/SignalFlareTemplate.h"
 #include "effects/GameRendererData.h"
@@ -26,13 +27,14 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/ShaderKeyword.h"
+#include "engine/render/ShaderProperty.h"
 #include "engine/render/TextMesh.h"
 #include "game/Abnormal.h"
 #include "game/GameManager.h"
 #include "game/Test.h"
 #include "player/Player.h"
 #include "scenes/AudioRig.h"
-#include "content/SceneKit.h"
 #include "scenes/YardHud.h"
 #include "ui/ControllerPanel.h"
 #include "ui/FailPanel.h"
@@ -346,7 +348,7 @@ void Scoreboard(engine::Scene& scene, GameManager& manager) {
             t->GetTransform().SetLocalEulerAngles({0, 90, 0});  // readable from the tower, to the west
             t->SetLineHeight(kBoardLetters);
             t->SetAnchor(anchor);
-            t->GetMaterial().SetColor("_BaseColor", glm::vec4(colour, 1));
+            t->GetMaterial().SetColor(engine::ShaderProperty::kBaseColorName, glm::vec4(colour, 1));
             return t;
         };
         text("Label", edge, engine::TextAnchor::MiddleLeft, {0.7f, 0.75f, 0.6f})->SetText(rows[i].label);
@@ -356,8 +358,8 @@ void Scoreboard(engine::Scene& scene, GameManager& manager) {
     for (int i = 0; i < 2; ++i) {
         auto* lamp = Prop(scene, i == 0 ? "CorrectLamp" : "ErrorLamp", Primitives::Sphere(0.55f), Lit({0.2f, 0.2f, 0.2f, 1}),
                           {0, kBoardSize.y * 0.5f + 0.7f, i == 0 ? -1.5f : 1.5f}, {}, board, true);
-        lamp->GetMaterial().SetColor("_EmissionColor", i == 0 ? kCorrectEmission : kErrorEmission);
-        lamp->GetMaterial().DisableKeyword("_EMISSION");
+        lamp->GetMaterial().SetColor(engine::ShaderProperty::kEmissionColorName, i == 0 ? kCorrectEmission : kErrorEmission);
+        lamp->GetMaterial().DisableKeyword(engine::ShaderKeyword::kEmission);
         manager.passRenderers.push_back(lamp);
     }
 }

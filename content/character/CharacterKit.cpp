@@ -1,10 +1,9 @@
 #include "content/character/CharacterKit.h"
 
+#include "actors/DistortionMark.h"
 #include "actors/Guard.h"
 #include "actors/Observer.h"
 #include "content/character/CharacterRig.h"
-#include "actors/DistortionMark.h"
-#include "game/Layers.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -13,6 +12,9 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ShaderKeyword.h"
+#include "engine/render/ShaderProperty.h"
+#include "game/Layers.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -31,7 +33,7 @@ constexpr const char* kMarkTag = CanMark::kTag;
 
 std::shared_ptr<engine::Material> LitMaterial(const char* name, const glm::vec3& glow) {
     auto material = std::make_shared<engine::Material>(engine::Shader::Lit(), name);
-    material->SetColor("_EmissionColor", glm::vec4(glow, 1.0f));
+    material->SetColor(engine::ShaderProperty::kEmissionColorName, glm::vec4(glow, 1.0f));
     return material;
 }
 
@@ -176,7 +178,7 @@ Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
     Object* face = scene.CreateObject("Face", head);
     auto faceMaterial = LitMaterial("BlankFace", {0.20f, 0.20f, 0.19f});
     // Pale even in the dark: faintly lit from within, whether or not night vision is on.
-    faceMaterial->EnableKeyword("_EMISSION");
+    faceMaterial->EnableKeyword(engine::ShaderKeyword::kEmission);
     AddPart(face, "Disc", {{meshes->blankFace, faceMaterial}});
     face->SetActive(false);
     rig->AddPart(face, kHead);

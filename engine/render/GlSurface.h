@@ -20,7 +20,8 @@ struct SurfaceOptions {
     bool fullscreen = false;
     /// Windows only; offscreen frames never wait.
     bool vsync = true;
-    std::string title = "Night Checkpoint";
+    /// Of a window; empty: the program's title (AppIdentity).
+    std::string title;
 };
 
 /// A current OpenGL 3.3 core context and the framebuffer frames are drawn into. Creating one

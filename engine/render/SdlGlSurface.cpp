@@ -1,5 +1,6 @@
 #include "engine/render/SdlGlSurface.h"
 
+#include "engine/core/AppIdentity.h"
 #include "engine/render/Gl.h"
 
 #include <SDL2/SDL.h>
@@ -60,7 +61,8 @@ std::unique_ptr<SdlGlSurface> SdlGlSurface::Create(const SurfaceOptions& options
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen && !offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    surface->m_Window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    const std::string& title = options.title.empty() ? AppIdentity::Get().title : options.title;
+    surface->m_Window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                          options.size.x, options.size.y, flags);
     if (!surface->m_Window) {
         error = std::string("SDL_CreateWindow: ") + SDL_GetError();

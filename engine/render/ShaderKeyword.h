@@ -11,6 +11,8 @@ namespace engine {
 class ShaderKeyword {
 public:
     static constexpr int kMaxKeywords = 64;
+    /// The built-in lit shaders add "_EmissionColor" where it is on.
+    static constexpr std::string_view kEmission = "_EMISSION";
 
     /// The bit of `name`, or -1 once every bit is taken (the keyword is then ignored, logged once).
     static int Bit(std::string_view name);

@@ -39,17 +39,17 @@ const std::string& ShaderProperty::Name(int id) {
 }
 
 int ShaderProperty::BaseColor() {
-    static const int id = Id("_BaseColor");
+    static const int id = Id(kBaseColorName);
     return id;
 }
 
 int ShaderProperty::EmissionColor() {
-    static const int id = Id("_EmissionColor");
+    static const int id = Id(kEmissionColorName);
     return id;
 }
 
 int ShaderProperty::MainTex() {
-    static const int id = Id("_MainTex");
+    static const int id = Id(kMainTexName);
     return id;
 }
 
