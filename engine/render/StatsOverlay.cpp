@@ -11,7 +11,7 @@ namespace engine {
 
 const OverlayList& StatsOverlay::Build(const FrameStats& stats, double frameMilliseconds, glm::ivec2 screen) {
     m_List.Clear();
-    const FontAtlas& font = FontAtlas::Default();
+    FontAtlas& font = FontAtlas::Default();
     if (!font.Valid()) return m_List;
     m_Text.clear();
     const double fps = frameMilliseconds > 0.0 ? 1000.0 / frameMilliseconds : 0.0;

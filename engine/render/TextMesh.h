@@ -52,7 +52,7 @@ private:
     float m_LineSpacing = 1.0f;
     TextAnchor m_Anchor = TextAnchor::MiddleCenter;
     FontAtlas::Align m_Align = FontAtlas::Align::Center;
-    const FontAtlas* m_Font;
+    FontAtlas* m_Font;
     std::shared_ptr<Material> m_Material;
     std::shared_ptr<Mesh> m_Mesh;
     std::vector<FontAtlas::Quad> m_Quads;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ui/GlyphAtlas.h"
+#include "engine/render/GlyphAtlas.h"
 #include "engine/ui/Graphic.h"
 
 #include <glm/glm.hpp>

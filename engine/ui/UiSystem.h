@@ -5,7 +5,7 @@
 #include "engine/input/PointerEvents.h"
 #include "engine/render/OverlayList.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/GlyphAtlas.h"
+#include "engine/render/GlyphAtlas.h"
 #include "engine/ui/UiRect.h"
 
 #include <glm/glm.hpp>

@@ -58,6 +58,36 @@ TEST_F(TextParticleTest, TextDrawsReadableGlyphsAroundItsAnchor) {
     EXPECT_EQ(CountPixels(Lit), 0);
 }
 
+TEST_F(TextParticleTest, WorldTextDrawsChineseAndKeepsItsGlyphsWhenOthersAreAdded) {
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    engine::TextMesh* text = AddText("NIGHT");
+    text->SetLineHeight(0.8f);
+    RenderFrame();
+    const std::vector<std::uint8_t> before = FramePixels();
+
+    // Characters of its own (not boxes): two different ones draw differently, and neither as the
+    // box of a code point no font has.
+    auto pattern = [&](const char* utf8) {
+        text->SetText(utf8);
+        RenderFrame();
+        return FramePixels();
+    };
+    const std::vector<std::uint8_t> night = pattern("\u591c");    // 夜
+    const std::vector<std::uint8_t> evening = pattern("\u665a");  // 晚
+    const std::vector<std::uint8_t> box = pattern("\ue000");      // private use: no font has it
+    EXPECT_GT(CountPixels(Lit), 20) << "the box is drawn";
+    EXPECT_TRUE(night != evening);
+    EXPECT_TRUE(night != box);
+    EXPECT_TRUE(evening != box);
+
+    // Glyphs added since (by this text and by one far out of view) leave the first layout's UVs.
+    engine::TextMesh* other = AddText("\u6b22\u8fce\u6765\u5230\u68c0\u67e5\u7ad9");
+    other->GetTransform().SetPosition({0, 50, 0});
+    text->SetText("NIGHT");
+    RenderFrame();
+    EXPECT_TRUE(FramePixels() == before);
+}
+
 TEST_F(TextParticleTest, MoreLinesMakeATallerBlock) {
     engine::TextMesh* text = AddText("A");
     const float one = text->LocalBounds().extents.y;

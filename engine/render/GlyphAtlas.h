@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/render/Texture.h"
-#include "engine/ui/FontFace.h"
+#include "engine/render/FontFace.h"
 
 #include <glm/glm.hpp>
 
@@ -58,8 +58,11 @@ public:
     /// DejaVu Sans for Latin, then WenQuanYi Micro Hei for CJK and everything else.
     static std::vector<FontSource> DefaultFonts();
 
-    /// `pageSize` is the width of every page and the height it may grow to (at least 64).
-    explicit GlyphAtlas(std::vector<FontSource> fonts = DefaultFonts(), int pageSize = kDefaultPageSize);
+    /// `pageSize` is the width of every page and the height it may grow to (at least 64); at most
+    /// `maxPages` pages (1 to kMaxPages). With `growPages` false every page is made at its full
+    /// height, so a glyph's UVs never change (for meshes that keep them).
+    explicit GlyphAtlas(std::vector<FontSource> fonts = DefaultFonts(), int pageSize = kDefaultPageSize, int maxPages = kMaxPages,
+                        bool growPages = true);
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
     ~GlyphAtlas();
@@ -80,6 +83,8 @@ public:
 
     int PageCount() const { return static_cast<int>(m_Pages.size()); }
     const Texture& Page(int index) const { return *m_Pages[static_cast<std::size_t>(index)].texture; }
+    /// The same page, shared with materials that sample it.
+    const std::shared_ptr<Texture>& PageTexture(int index) const { return m_Pages[static_cast<std::size_t>(index)].texture; }
     int PageSize() const { return m_PageSize; }
     std::size_t GlyphCount() const { return m_Glyphs.size(); }
     /// Different for every atlas ever made: text layouts cached against one atlas notice another.
@@ -87,7 +92,7 @@ public:
 
 private:
     struct PageSlot {
-        std::unique_ptr<Texture> texture;
+        std::shared_ptr<Texture> texture;
         int shelfY = 0;       // top of the shelf being filled
         int shelfHeight = 0;  // tallest glyph on it so far
         int cursorX = 0;      // next free texel on it
@@ -110,6 +115,8 @@ private:
     std::unordered_map<std::uint64_t, AtlasGlyph> m_Glyphs;  // node-based: references stay valid
     std::unordered_set<char32_t> m_ReportedMissing;
     int m_PageSize;
+    int m_MaxPages;
+    bool m_GrowPages;
     std::uint64_t m_Serial;
     bool m_ReportedFull = false;
 };

@@ -1,4 +1,4 @@
-#include "engine/ui/FontFace.h"
+#include "engine/render/FontFace.h"
 
 #include "engine/core/Log.h"
 

@@ -1,4 +1,4 @@
-#include "engine/ui/GlyphAtlas.h"
+#include "engine/render/GlyphAtlas.h"
 
 #include "engine/core/Log.h"
 
@@ -31,8 +31,9 @@ std::vector<FontSource> GlyphAtlas::DefaultFonts() {
     return {{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0}, {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0}};
 }
 
-GlyphAtlas::GlyphAtlas(std::vector<FontSource> fonts, int pageSize)
-    : m_PageSize(std::max(pageSize, kMinPageSize)), m_Serial(g_NextSerial.fetch_add(1)) {
+GlyphAtlas::GlyphAtlas(std::vector<FontSource> fonts, int pageSize, int maxPages, bool growPages)
+    : m_PageSize(std::max(pageSize, kMinPageSize)), m_MaxPages(std::clamp(maxPages, 1, kMaxPages)), m_GrowPages(growPages),
+      m_Serial(g_NextSerial.fetch_add(1)) {
     m_Fonts.reserve(fonts.size());
     for (FontSource& source : fonts) m_Fonts.push_back({std::move(source), nullptr, false});
 }
@@ -112,9 +113,10 @@ bool GlyphAtlas::Allocate(glm::ivec2 size, int& page, glm::ivec2& position) {
         page = PageCount() - 1;
         return true;
     }
-    if (PageCount() >= kMaxPages) return false;
+    if (PageCount() >= m_MaxPages) return false;
     PageSlot slot;
-    slot.texture = std::make_unique<Texture>(m_PageSize, std::max(kMinPageSize, m_PageSize / 8), Texture::Format::Alpha8);
+    const int height = m_GrowPages ? std::max(kMinPageSize, m_PageSize / 8) : m_PageSize;
+    slot.texture = std::make_shared<Texture>(m_PageSize, height, Texture::Format::Alpha8);
     slot.texture->m_Filtered = true;
     slot.texture->m_Repeat = false;
     m_Pages.push_back(std::move(slot));
@@ -188,7 +190,7 @@ const AtlasGlyph& GlyphAtlas::Glyph(char32_t codepoint, int pixelSize) {
             glyph.page = -1;
             if (!m_ReportedFull) {
                 m_ReportedFull = true;
-                Log::Error("GlyphAtlas: {} pages are full; new glyphs are not drawn", kMaxPages);
+                Log::Error("GlyphAtlas: {} pages are full; new glyphs are not drawn", m_MaxPages);
             }
         }
     }
