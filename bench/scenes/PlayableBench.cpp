@@ -61,20 +61,18 @@ void autoplay_run_speedup(benchmark::State& state) {
     engine::Log::SetEnabled(false);
     double ratio = 0.0;
     for (auto _ : state) {
-        engine::Engine engine(engine::EngineOptions{.seed = 5});
-        engine::Platform platform(engine, {.prefsFile = std::filesystem::temp_directory_path() / "nc-bench-autoplay.json"});
-        engine::AudioSystem audio(engine, engine::AudioBackend::None);
-        RegisterGameScenes(engine.Scenes());
+        GameHost host(BenchHostOptions(false, 5, "nc-bench-autoplay.json"));
+        host.Open();
+        engine::Engine& engine = host.GetEngine();
         engine.Scenes().LoadScene("13_3");
         auto* player = engine.Scenes().ActiveScene()->CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
         std::optional<bool> won;
         player->onRunOver = [&won](bool result) { won = result; };
         const auto start = Clock::now();
-        for (int frame = 0; frame < 200000 && !won; ++frame) engine.Tick(0.1);
+        for (int frame = 0; frame < 200000 && !won; ++frame) host.Tick(0.1);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         const GameManager* manager = GameManager::FindInstance();
         ratio = manager && wall > 0.0 ? manager->GameTime() / wall : 0.0;
-        engine.Scenes().UnloadAll();
     }
     ReportFigure(state, ratio, "x");
     engine::Log::SetEnabled(true);

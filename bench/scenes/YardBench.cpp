@@ -1,11 +1,10 @@
 #include "bench/Figures.h"
-#include "engine/audio/AudioSystem.h"
+#include "bench/scenes/BenchHost.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavWorld.h"
-#include "engine/platform/Platform.h"
 #include "game/GameManager.h"
-#include "scenes/GameScenes.h"
+#include "scenes/GameHost.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -28,19 +27,17 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 /// The game scene headless, as `night-checkpoint --headless --scene 13_3` runs it.
 struct HeadlessYard {
-    engine::Engine engine;
-    engine::Platform platform{engine, {.prefsFile = std::filesystem::temp_directory_path() / "nc-bench-prefs.json"}};
-    engine::AudioSystem audio{engine, engine::AudioBackend::None};
+    GameHost host{BenchHostOptions(false, 1, "nc-bench-prefs.json")};
+    engine::Engine& engine = host.GetEngine();
     double loadMs = 0.0;
 
     HeadlessYard() {
-        RegisterGameScenes(engine.Scenes());
+        host.Open();
         const auto start = Clock::now();
         engine.Scenes().LoadScene("13_3");
-        engine.Tick(1.0 / 60.0);
+        host.Tick(1.0 / 60.0);
         loadMs = Ms(Clock::now() - start);
     }
-    ~HeadlessYard() { engine.Scenes().UnloadAll(); }
 
     void StartWalkBack() {
         GameManager* manager = GameManager::FindInstance();
