@@ -69,10 +69,11 @@ void BatchDrawer::Draw(std::span<const DrawBatch> batches, std::uint32_t instanc
     }
 }
 
-void BatchDrawer::DrawFullScreen(const Material& material, int overrideTextureId, std::uint32_t overrideTexture) {
+void BatchDrawer::DrawFullScreen(const Material& material, int overrideTextureId, std::uint32_t overrideTexture, int pass) {
     DrawVariants::State state;
-    ShaderProgram* program = m_Programs.Program(material, 0, false, false, overrideTextureId, overrideTexture, state);
-    if (!program || material.GetShader()->GetGeometry() != Shader::Geometry::FullScreen) return;
+    const Shader& shader = material.GetShader()->Pass(pass);
+    ShaderProgram* program = m_Programs.Program(material, 0, false, false, overrideTextureId, overrideTexture, state, &shader);
+    if (!program || shader.GetGeometry() != Shader::Geometry::FullScreen) return;
     state.depthTest = false;
     state.depthWrite = false;
     m_State.UseProgram(program->Name());
@@ -82,7 +83,7 @@ void BatchDrawer::DrawFullScreen(const Material& material, int overrideTextureId
     m_Programs.Apply(*program, material, overrideTextureId, overrideTexture);
     glBindVertexArray(m_EmptyVertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    m_Programs.Record(state, material.GetShader()->Name().c_str());
+    m_Programs.Record(state, shader.Name().c_str());
     ++m_Stats.drawCalls;
     ++m_Stats.triangles;
 }

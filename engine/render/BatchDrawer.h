@@ -33,8 +33,8 @@ public:
     void Draw(std::span<const DrawBatch> batches, std::uint32_t instanceBuffer, const Material* override,
               std::span<const std::size_t> flushAfter = {});
     /// One triangle over the current target with `material` (a FullScreen shader); a sampler named
-    /// `overrideTextureId` reads `overrideTexture`.
-    void DrawFullScreen(const Material& material, int overrideTextureId, std::uint32_t overrideTexture);
+    /// `overrideTextureId` reads `overrideTexture`; drawn with the shader's `pass`.
+    void DrawFullScreen(const Material& material, int overrideTextureId, std::uint32_t overrideTexture, int pass = 0);
 
 private:
     GlStateCache& m_State;

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class RenderPass;
+
 enum class CameraClear { Skybox, SolidColor, DepthOnly, Nothing };
 
 /// A ray from a camera through a point of its image.
@@ -66,6 +68,17 @@ public:
     /// `pixel` from the top left of the camera's image.
     ViewRay ScreenPointToRay(const glm::vec2& pixel) const;
 
+    /// Adds `pass` to this camera's frame that is about to render, after the pipeline's own passes
+    /// of the same event: for begin-camera-rendering callbacks (RenderEvents), which inject passes
+    /// for one camera without a renderer feature. The pass must outlive that frame; the renderer
+    /// takes the list every frame, so a pass runs once per enqueue.
+    void EnqueuePass(RenderPass& pass) { m_EnqueuedPasses.push_back(&pass); }
+    /// Moves the passes enqueued since the last call to the end of `out`.
+    void TakeEnqueuedPasses(std::vector<RenderPass*>& out) {
+        out.insert(out.end(), m_EnqueuedPasses.begin(), m_EnqueuedPasses.end());
+        m_EnqueuedPasses.clear();
+    }
+
     std::size_t& RegistrySlot() { return m_Slot; }
 
 protected:
@@ -83,6 +96,7 @@ private:
     glm::vec4 m_Rect{0.0f, 0.0f, 1.0f, 1.0f};
     glm::ivec2 m_PixelSize{1280, 720};
     std::size_t m_Slot = ComponentRegistry<Camera>::kNone;
+    std::vector<RenderPass*> m_EnqueuedPasses;
 };
 
 }  // namespace engine

@@ -31,17 +31,19 @@ void CommandBuffer::ClearRenderTarget(bool depth, bool color, const glm::vec4& c
     m_Commands.push_back(std::move(c));
 }
 
-void CommandBuffer::Blit(RenderTargetId source, RenderTargetId destination, const Material* material) {
+void CommandBuffer::Blit(RenderTargetId source, RenderTargetId destination, const Material* material, int pass) {
     Command c{Op::Blit};
     c.source = source;
     c.target = destination;
     c.material = material;
+    c.pass = pass;
     m_Commands.push_back(std::move(c));
 }
 
-void CommandBuffer::DrawFullScreen(const Material& material) {
+void CommandBuffer::DrawFullScreen(const Material& material, int pass) {
     Command c{Op::DrawFullScreen};
     c.material = &material;
+    c.pass = pass;
     m_Commands.push_back(std::move(c));
 }
 

@@ -41,6 +41,8 @@ public:
         bool clearDepth = false;
         std::uint32_t layerMask = 0xFFFFFFFFu;
         RenderQueueRange queues = RenderQueueRange::All;
+        /// The material's shader pass a blit or full-screen draw uses.
+        int pass = 0;
     };
 
     explicit CommandBuffer(std::string name = "Commands") : m_Name(std::move(name)) {}
@@ -57,10 +59,11 @@ public:
     void ClearRenderTarget(bool depth, bool color, const glm::vec4& colorValue = glm::vec4(0, 0, 0, 1));
     /// Draws `source` into `destination` through `material` (its shader reads the source as
     /// _MainTex); no material copies. The camera target may be either end; reading it copies it
-    /// first, so a pass may blit the camera target onto itself.
-    void Blit(RenderTargetId source, RenderTargetId destination, const Material* material = nullptr);
-    /// One triangle over the current target with `material` (a FullScreen shader).
-    void DrawFullScreen(const Material& material);
+    /// first, so a pass may blit the camera target onto itself. `pass` picks the shader's pass
+    /// (Shader::CreatePasses).
+    void Blit(RenderTargetId source, RenderTargetId destination, const Material* material = nullptr, int pass = 0);
+    /// One triangle over the current target with `material` (a FullScreen shader), in `pass`.
+    void DrawFullScreen(const Material& material, int pass = 0);
     /// The camera's culled objects on `layerMask` in `queues`, with `overrideMaterial` instead of
     /// their own when given (its colours replace theirs). Draws into the current target.
     void DrawRenderers(std::uint32_t layerMask, RenderQueueRange queues, const Material* overrideMaterial = nullptr);

@@ -80,10 +80,10 @@ void CommandExecutor::Execute(const CommandBuffer& commands, const CameraFrame& 
                     break;
                 }
                 m_Targets.Bind(c.target);
-                m_Drawer.DrawFullScreen(*c.material, ShaderProperty::MainTex(), source);
+                m_Drawer.DrawFullScreen(*c.material, ShaderProperty::MainTex(), source, c.pass);
                 break;
             }
-            case Op::DrawFullScreen: m_Drawer.DrawFullScreen(*c.material, -1, 0); break;
+            case Op::DrawFullScreen: m_Drawer.DrawFullScreen(*c.material, -1, 0, c.pass); break;
             case Op::DrawRenderers: {
                 m_Selected.clear();
                 const std::vector<DrawItem>& items = list.Items();

@@ -25,8 +25,8 @@ std::uint32_t DrawPrograms::TargetKind() const { return m_Targets.TargetKind(); 
 
 std::uint32_t DrawPrograms::TextureKind(std::uint32_t glTexture) const { return m_Resources.KindOf(glTexture); }
 
-ProgramKey DrawPrograms::KeyFor(const Material& material, std::uint32_t lights, bool perVertex) {
-    const Shader& shader = *material.GetShader();
+ProgramKey DrawPrograms::KeyFor(const Material& material, std::uint32_t lights, bool perVertex, const Shader* pass) {
+    const Shader& shader = pass ? *pass : *material.GetShader();
     const ProgramCache::LightUse use = m_Cache.LightUseOf(shader);
     // Shaders that read no light need no variant per light count.
     const bool lit = use != ProgramCache::LightUse::None;
@@ -44,12 +44,12 @@ ProgramKey DrawPrograms::KeyFor(const Material& material, std::uint32_t lights, 
 }
 
 ShaderProgram* DrawPrograms::Program(const Material& material, std::uint32_t lights, bool perVertex, bool generic, int overrideTextureId,
-                                     std::uint32_t overrideTexture, DrawVariants::State& state) {
-    const Shader& shader = *material.GetShader();
+                                     std::uint32_t overrideTexture, DrawVariants::State& state, const Shader* pass) {
+    const Shader& shader = pass ? *pass : *material.GetShader();
     const bool hasGeneric = m_Cache.LightUseOf(shader) == ProgramCache::LightUse::LightingFunction;
     const ProgramKey genericKey{shader.Id(), material.KeywordMask(), ProgramKey::kAnyLights, perVertex,
                                 perVertex ? 0 : ProgramKey::kAnyLights};
-    const ProgramKey key = generic && hasGeneric ? genericKey : KeyFor(material, lights, perVertex);
+    const ProgramKey key = generic && hasGeneric ? genericKey : KeyFor(material, lights, perVertex, &shader);
     state.blend = static_cast<std::uint8_t>(material.GetBlendMode());
     state.depthTest = material.DepthTest();
     state.depthWrite = material.DepthWrite();

@@ -37,13 +37,15 @@ public:
     bool Prewarmed() const { return m_Prewarmed; }
 
     /// The variant of `material` for `lights` (bits over the frame's lights), lit per vertex or
-    /// not: the light count it compiles in and how many dim lights it sums per vertex.
-    ProgramKey KeyFor(const Material& material, std::uint32_t lights, bool perVertex);
+    /// not: the light count it compiles in and how many dim lights it sums per vertex. `pass`: one
+    /// of the material shader's passes instead of pass 0.
+    ProgramKey KeyFor(const Material& material, std::uint32_t lights, bool perVertex, const Shader* pass = nullptr);
     /// The program to draw `material` with and, in `state`, the state it is drawn in. `generic`
     /// asks for the generic light variant. A sampler named `overrideTextureId` reads
-    /// `overrideTexture` instead (a blit's source). Null when the variant does not build.
+    /// `overrideTexture` instead (a blit's source); `pass` as for KeyFor. Null when the variant does
+    /// not build.
     ShaderProgram* Program(const Material& material, std::uint32_t lights, bool perVertex, bool generic, int overrideTextureId,
-                           std::uint32_t overrideTexture, DrawVariants::State& state);
+                           std::uint32_t overrideTexture, DrawVariants::State& state, const Shader* pass = nullptr);
     /// Sets `program`'s uniforms and binds its textures for `material`; the program must be in use.
     void Apply(const ShaderProgram& program, const Material& material, int overrideTextureId, std::uint32_t overrideTexture);
     /// Notes a draw in `state` (named `what` in the log); counts it when it was the first.

@@ -101,6 +101,8 @@ void RenderSystem::RenderHeadless() {
     m_HeadlessStats = {};
     for (Camera* camera : Camera::All()) {
         RenderEvents::InvokeBeginCameraRendering(*camera);
+        m_HeadlessCameraPasses.clear();
+        camera->TakeEnqueuedPasses(m_HeadlessCameraPasses);
         if (!camera->IsActiveAndEnabled()) continue;
         CameraFrame frame;
         frame.camera = camera;
@@ -110,6 +112,7 @@ void RenderSystem::RenderHeadless() {
         frame.gpu = false;
         m_HeadlessPasses.Clear();
         m_Pipeline->AddRenderPasses(m_HeadlessPasses, frame);
+        for (RenderPass* pass : m_HeadlessCameraPasses) m_HeadlessPasses.Enqueue(*pass);
         for (RenderPass* pass : m_HeadlessPasses.Passes()) {
             m_HeadlessCommands.Clear();
             pass->Execute(m_HeadlessCommands, frame);

@@ -105,6 +105,7 @@ private:
     std::optional<std::filesystem::path> m_PendingScreenshot;
     FrameStats m_HeadlessStats;
     RenderPassQueue m_HeadlessPasses;
+    std::vector<RenderPass*> m_HeadlessCameraPasses;
     CommandBuffer m_HeadlessCommands{"Headless"};
     std::chrono::steady_clock::time_point m_LastFrame{};
     double m_FrameMilliseconds = 0.0;

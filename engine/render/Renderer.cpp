@@ -101,6 +101,9 @@ void Renderer::RenderFrame(const RendererData& pipeline, const RenderSettings* s
 void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const RenderSettings& settings) {
     // The warm-up is no frame of the game's: its callbacks run for real frames only.
     if (!m_Warmup) RenderEvents::InvokeBeginCameraRendering(camera);
+    // Passes injected by the callbacks are this frame's only, drawn or not.
+    m_CameraPasses.clear();
+    camera.TakeEnqueuedPasses(m_CameraPasses);
     if (!camera.IsActiveAndEnabled()) return;
 
     const glm::ivec2 target = TargetSize();
@@ -135,6 +138,7 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
 
     m_Passes.Clear();
     pipeline.AddRenderPasses(m_Passes, frame);
+    for (RenderPass* pass : m_CameraPasses) m_Passes.Enqueue(*pass);
 
     m_Targets.BindCamera();
     ClearCameraTarget(camera, viewport);

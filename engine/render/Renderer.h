@@ -136,6 +136,8 @@ private:
     OverlayRenderer m_Overlay;
     FrameReadback m_Readback;
     RenderPassQueue m_Passes;
+    /// What begin-camera-rendering callbacks enqueued on the camera being drawn.
+    std::vector<RenderPass*> m_CameraPasses;
     std::vector<Camera*> m_Cameras;
 };
 

@@ -18,6 +18,19 @@ const std::shared_ptr<const Shader>& BuiltIn(const char* name, Shader::Geometry 
 Shader::Shader(std::string name, Geometry geometry, std::string fragmentSource)
     : m_Name(std::move(name)), m_Geometry(geometry), m_FragmentSource(std::move(fragmentSource)), m_Id(g_NextShaderId++) {}
 
+std::shared_ptr<const Shader> Shader::CreatePasses(std::string name, Geometry geometry, std::vector<std::string> passSources) {
+    if (passSources.empty()) passSources.emplace_back();
+    auto first = std::make_shared<Shader>(name, geometry, std::move(passSources.front()));
+    for (std::size_t i = 1; i < passSources.size(); ++i)
+        first->m_Passes.push_back(Create(name + " pass " + std::to_string(i), geometry, std::move(passSources[i])));
+    return first;
+}
+
+const Shader& Shader::Pass(int index) const {
+    if (index <= 0 || index > static_cast<int>(m_Passes.size())) return *this;
+    return *m_Passes[static_cast<std::size_t>(index - 1)];
+}
+
 const std::shared_ptr<const Shader>& Shader::Lit() {
     static const auto& s = BuiltIn("Lit", Geometry::Object, ShaderLibrary::LitFragment());
     return s;

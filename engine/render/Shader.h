@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -35,12 +36,19 @@ public:
     static std::shared_ptr<const Shader> Create(std::string name, Geometry geometry, std::string fragmentSource) {
         return std::make_shared<const Shader>(std::move(name), geometry, std::move(fragmentSource));
     }
+    /// A shader of several passes, one fragment source each, of which a full-screen draw or blit
+    /// names one (CommandBuffer); the shader returned is pass 0 and the one materials hold, and
+    /// each pass is a program of its own. At least one source.
+    static std::shared_ptr<const Shader> CreatePasses(std::string name, Geometry geometry, std::vector<std::string> passSources);
 
     const std::string& Name() const { return m_Name; }
     Geometry GetGeometry() const { return m_Geometry; }
     const std::string& FragmentSource() const { return m_FragmentSource; }
     /// Unique for the life of the process; programs are cached under it.
     std::uint64_t Id() const { return m_Id; }
+    int PassCount() const { return 1 + static_cast<int>(m_Passes.size()); }
+    /// Pass `index`: this shader for 0, and for an index it does not have (drawn as pass 0).
+    const Shader& Pass(int index) const;
 
     /// Diffuse lighting, fog, "_EMISSION" adds _EmissionColor, "_BASEMAP" multiplies _BaseMap.
     static const std::shared_ptr<const Shader>& Lit();
@@ -59,6 +67,8 @@ private:
     Geometry m_Geometry;
     std::string m_FragmentSource;
     std::uint64_t m_Id;
+    /// Passes 1 and on.
+    std::vector<std::shared_ptr<const Shader>> m_Passes;
 };
 
 }  // namespace engine

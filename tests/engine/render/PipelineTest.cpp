@@ -109,6 +109,88 @@ public:
 
 class PipelineTest : public RenderTest {};
 
+/// Paints the camera target with one pass of a shader whose passes paint red, green and blue.
+class PaintPass final : public engine::RenderPass {
+public:
+    PaintPass()
+        : engine::RenderPass("Paint", engine::RenderPassEvent::AfterTransparent),
+          m_Material(engine::Shader::CreatePasses("Paint", engine::Shader::Geometry::FullScreen,
+                                                  {"void main() { o_Color = vec4(1, 0, 0, 1); }", "void main() { o_Color = vec4(0, 1, 0, 1); }",
+                                                   "uniform sampler2D _MainTex;\n"
+                                                   "void main() { o_Color = vec4(0, 0, 1, 1) + texture(_MainTex, v_Uv) * 0.0; }"})) {}
+    int m_Pass = 0;
+    bool m_Blit = false;
+    int m_Executed = 0;
+
+    void Execute(engine::CommandBuffer& commands, const engine::CameraFrame&) override {
+        ++m_Executed;
+        if (m_Blit) {
+            commands.GetTemporaryRT("_PaintSource", {});
+            commands.Blit(engine::RenderTargetId::Camera(), engine::RenderTargetId::Temporary("_PaintSource"));
+            commands.Blit(engine::RenderTargetId::Temporary("_PaintSource"), engine::RenderTargetId::Camera(), &m_Material, m_Pass);
+        } else {
+            commands.SetRenderTarget(engine::RenderTargetId::Camera());
+            commands.DrawFullScreen(m_Material, m_Pass);
+        }
+    }
+
+private:
+    engine::Material m_Material;
+};
+
+TEST_F(PipelineTest, AFullScreenDrawOrBlitUsesThePassItNames) {
+    AddCamera({0, 0, -2}, {0, 0, 0});
+    PaintPass paint;
+    const int id = engine::RenderEvents::AddBeginCameraRendering([&](engine::Camera& camera) { camera.EnqueuePass(paint); });
+    struct Case {
+        int pass;
+        bool blit;
+        glm::u8vec4 colour;
+    };
+    const Case kCases[] = {
+        {0, false, {255, 0, 0, 255}}, {1, false, {0, 255, 0, 255}}, {2, true, {0, 0, 255, 255}},
+        {1, true, {0, 255, 0, 255}},  {7, false, {255, 0, 0, 255}},  // a pass it does not have: pass 0
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "pass " << c.pass << (c.blit ? " by blit" : " drawn"));
+        paint.m_Pass = c.pass;
+        paint.m_Blit = c.blit;
+        RenderFrame();
+        EXPECT_EQ(PixelAt({0.5f, 0.5f}), c.colour);
+    }
+    EXPECT_TRUE(GpuRenderer().ShaderErrors().empty());
+    engine::RenderEvents::RemoveBeginCameraRendering(id);
+}
+
+TEST_F(PipelineTest, APassEnqueuedOnACameraRunsInThatCamerasFrameOnly) {
+    engine::Camera* main = AddCamera({0, 0, -2}, {0, 0, 0});
+    main->SetRect({0.0f, 0.0f, 0.5f, 1.0f});
+    engine::Camera* other = AddCamera({0, 0, -2}, {0, 0, 0});
+    other->GetObject().SetTag("Untagged");
+    other->SetRect({0.5f, 0.0f, 0.5f, 1.0f});
+    AddFlatShape(engine::PrimitiveType::Box, {0, 0, 0}, {1, 1, 1, 1});
+    PaintPass paint;
+    bool inject = true;
+    const int id = engine::RenderEvents::AddBeginCameraRendering([&](engine::Camera& camera) {
+        if (inject && camera.GetObject().CompareTag(engine::Camera::kMainCameraTag)) camera.EnqueuePass(paint);
+    });
+    RenderFrame();
+    EXPECT_EQ(paint.m_Executed, 1);
+    EXPECT_EQ(PixelAt({0.1f, 0.1f}), glm::u8vec4(255, 0, 0, 255));
+    EXPECT_EQ(PixelAt({0.9f, 0.1f}), glm::u8vec4(0, 0, 0, 255)) << "the other camera's half is its own";
+    // Not enqueued again: gone from the next frame.
+    inject = false;
+    RenderFrame();
+    EXPECT_EQ(paint.m_Executed, 1);
+    EXPECT_EQ(PixelAt({0.1f, 0.1f}), glm::u8vec4(0, 0, 0, 255));
+    // Headless, the same.
+    inject = true;
+    StartRenderer(kSmall, engine::VideoBackend::None);
+    Step();
+    EXPECT_EQ(paint.m_Executed, 2);
+    engine::RenderEvents::RemoveBeginCameraRendering(id);
+}
+
 TEST_F(PipelineTest, TheTintPassChangesPixelsOnlyWhileItsFeatureIsActive) {
     AddCamera({0, 0, -2}, {0, 0, 0});
     AddFlatShape(engine::PrimitiveType::Quad, {0, 0, 0}, {1, 1, 1, 1}, glm::vec3(1.0f));
