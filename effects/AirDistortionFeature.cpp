@@ -9,10 +9,13 @@ int AirDistortionFeature::DistortTimeFactor = -1;
 int AirDistortionFeature::DistortStrength = -1;
 int AirDistortionFeature::NoiseTex = -1;
 
-AirDistortionFeature::AirDistortionRenderPass::AirDistortionRenderPass(engine::RenderPassEvent renderPassEvent, engine::Material* material)
+AirDistortionFeature::AirDistortionRenderPass::AirDistortionRenderPass(engine::RenderPassEvent renderPassEvent, engine::Material* material,
+                                                                       std::uint32_t confineToLayers, int confinePadding)
     : engine::RenderPass("AirDistortion", renderPassEvent),
       blitMaterial(material),
-      m_TemporaryColorTexture(engine::RenderTargetId::Temporary("_TemporaryColorTexture")) {}
+      m_TemporaryColorTexture(engine::RenderTargetId::Temporary("_TemporaryColorTexture")),
+      m_ConfineToLayers(confineToLayers),
+      m_ConfinePadding(confinePadding) {}
 
 void AirDistortionFeature::AirDistortionRenderPass::Setup(engine::RenderTargetId sourceTarget, engine::RenderTargetId destinationTarget) {
     source = sourceTarget;
@@ -21,10 +24,13 @@ void AirDistortionFeature::AirDistortionRenderPass::Setup(engine::RenderTargetId
 
 void AirDistortionFeature::AirDistortionRenderPass::Execute(engine::CommandBuffer& commands, const engine::CameraFrame& /*frame*/) {
     if (!blitMaterial) return;
-    // The camera target's size and format, unchanged.
+    // The camera target's size and format, unchanged. The copy goes out plain and comes back
+    // through the haze, which draws only where its mask is lit: the same image as hazing the copy
+    // and copying it back whole, without shading every pixel of the screen.
     commands.GetTemporaryRT("_TemporaryColorTexture", {});
-    commands.Blit(source, m_TemporaryColorTexture, blitMaterial, 0);
-    commands.Blit(m_TemporaryColorTexture, source);
+    if (m_ConfineToLayers) commands.ConfineToRenderers(m_ConfineToLayers, engine::RenderQueueRange::All, m_ConfinePadding);
+    commands.Blit(source, m_TemporaryColorTexture);
+    commands.Blit(m_TemporaryColorTexture, source, blitMaterial, 0);
     commands.ReleaseTemporaryRT("_TemporaryColorTexture");
 }
 
@@ -44,7 +50,8 @@ void AirDistortionFeature::Create() {
     } else {
         engine::Log::Error("{}: no haze material; the feature draws nothing", Name());
     }
-    _airDistortionRenderPass = std::make_unique<AirDistortionRenderPass>(settings.Event, settings.AirDistortionMaterial.get());
+    _airDistortionRenderPass = std::make_unique<AirDistortionRenderPass>(settings.Event, settings.AirDistortionMaterial.get(),
+                                                                         settings.ConfineToLayers, settings.ConfinePadding);
 }
 
 void AirDistortionFeature::AddRenderPasses(engine::RenderPassQueue& queue, const engine::CameraFrame& /*frame*/) {

@@ -6,6 +6,7 @@
 #include "engine/render/RendererFeature.h"
 #include "engine/render/Texture.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,11 +22,17 @@ public:
         float DistortTimeFactor = 0.0f;
         float DistortStrength = 0.0f;
         std::shared_ptr<const engine::Texture> NoiseTex;
+        /// When not 0: the haze is drawn only around where the camera sees objects of these layers
+        /// (the render mask's), grown by ConfinePadding pixels; none in view, no haze is drawn at
+        /// all. 0: over the whole image.
+        std::uint32_t ConfineToLayers = 0;
+        int ConfinePadding = 16;
     };
 
     class AirDistortionRenderPass final : public engine::RenderPass {
     public:
-        AirDistortionRenderPass(engine::RenderPassEvent renderPassEvent, engine::Material* material);
+        AirDistortionRenderPass(engine::RenderPassEvent renderPassEvent, engine::Material* material, std::uint32_t confineToLayers = 0,
+                                int confinePadding = 0);
         /// The colour target to process and where the result goes (the camera's own target: the
         /// result is always written back into `source`).
         void Setup(engine::RenderTargetId sourceTarget, engine::RenderTargetId destinationTarget);
@@ -37,6 +44,8 @@ public:
 
     private:
         engine::RenderTargetId m_TemporaryColorTexture;
+        std::uint32_t m_ConfineToLayers;
+        int m_ConfinePadding;
         std::string m_ProfilerTag = "AirDistortion";
     };
 

@@ -14,16 +14,15 @@ uniform float _DistortTimeFactor;
 uniform float _DistortStrength;
 
 void main() {
+    // Drawn over the image it was copied from: where the mask is dark the image stays as it is.
     float mask = texture(_MaskSoildColor, v_Uv).r;
-    vec2 uv = v_Uv;
-    if (mask > 0.004) {
-        // Two layers of noise rising at different speeds, so the shimmer never repeats visibly.
-        float t = nc_Time.x * _DistortTimeFactor;
-        vec2 aspect = vec2(nc_ScreenSize.x * nc_ScreenSize.w, 1.0);
-        vec2 a = texture(_NoiseTex, v_Uv * aspect * 5.0 - vec2(0.0, t)).rg - 0.5;
-        vec2 b = texture(_NoiseTex, v_Uv * aspect * 11.0 - vec2(0.3 * t, 1.7 * t)).rg - 0.5;
-        uv += (a + 0.5 * b) * _DistortStrength * mask;
-    }
+    if (mask < 0.004) discard;
+    // Two layers of noise rising at different speeds, so the shimmer never repeats visibly.
+    float t = nc_Time.x * _DistortTimeFactor;
+    vec2 aspect = vec2(nc_ScreenSize.x * nc_ScreenSize.w, 1.0);
+    vec2 a = texture(_NoiseTex, v_Uv * aspect * 5.0 - vec2(0.0, t)).rg - 0.5;
+    vec2 b = texture(_NoiseTex, v_Uv * aspect * 11.0 - vec2(0.3 * t, 1.7 * t)).rg - 0.5;
+    vec2 uv = v_Uv + (a + 0.5 * b) * _DistortStrength * mask;
     o_Color = vec4(texture(_MainTex, uv).rgb, 1.0);
 }
 )";
@@ -37,6 +36,7 @@ uniform float _NoiseSpeed;
 
 void main() {
     float mask = texture(_MaskRT, v_Uv).r;
+    if (mask * _NoiseStrength < 0.004) discard;
     vec2 n = texture(_NoiseTex, v_Uv * 3.0 + vec2(nc_Time.x * _NoiseSpeed, 0.0)).rg - 0.5;
     vec3 colour = texture(_SourceTex, v_Uv + n * 0.08 * _NoiseStrength).rgb;
     o_Color = vec4(colour, clamp(mask * _NoiseStrength, 0.0, 1.0));

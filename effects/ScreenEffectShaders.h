@@ -8,9 +8,10 @@
 /// The shaders and the noise of the game's screen effects, made once and shared.
 namespace effect_shaders {
 
-/// Full screen: the camera image (_MainTex) shifted by scrolling noise (_NoiseTex) where the
-/// render mask (_MaskSoildColor) is lit, rising at _DistortTimeFactor, shifted by up to
-/// _DistortStrength of the screen. Without a mask (white) the whole image shimmers.
+/// Full screen, drawn over the camera image from a copy of it (_MainTex): the copy shifted by
+/// scrolling noise (_NoiseTex) where the render mask (_MaskSoildColor) is lit, rising at
+/// _DistortTimeFactor, shifted by up to _DistortStrength of the screen; elsewhere it draws nothing.
+/// Without a mask (white) the whole image shimmers.
 const std::shared_ptr<const engine::Shader>& HeatHaze();
 /// Two passes. Pass 1 draws its _MainTex (the camera image) into a small image. Pass 0 blends a
 /// noise-shifted (_NoiseTex, _NoiseStrength, _NoiseSpeed) sample of the small image (_SourceTex)

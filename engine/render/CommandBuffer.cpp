@@ -55,6 +55,16 @@ void CommandBuffer::DrawRenderers(std::uint32_t layerMask, RenderQueueRange queu
     m_Commands.push_back(std::move(c));
 }
 
+void CommandBuffer::ConfineToRenderers(std::uint32_t layerMask, RenderQueueRange queues, int paddingPixels) {
+    Command c{Op::ConfineToRenderers};
+    c.layerMask = layerMask;
+    c.queues = queues;
+    c.padding = paddingPixels;
+    m_Commands.push_back(std::move(c));
+}
+
+void CommandBuffer::ClearConfine() { m_Commands.push_back(Command{Op::ClearConfine}); }
+
 void CommandBuffer::SetGlobalTexture(std::string_view name, RenderTargetId target) {
     Command c{Op::SetGlobalTexture};
     c.nameId = ShaderProperty::Id(name);

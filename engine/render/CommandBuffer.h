@@ -26,7 +26,7 @@ class CommandBuffer {
 public:
     enum class Op {
         GetTemporary, ReleaseTemporary, SetTarget, Clear, Blit, DrawFullScreen, DrawRenderers,
-        SetGlobalTexture, SetGlobalCpuTexture, SetGlobalVector,
+        SetGlobalTexture, SetGlobalCpuTexture, SetGlobalVector, ConfineToRenderers, ClearConfine,
     };
     struct Command {
         Op op;
@@ -43,6 +43,8 @@ public:
         RenderQueueRange queues = RenderQueueRange::All;
         /// The material's shader pass a blit or full-screen draw uses.
         int pass = 0;
+        /// ConfineToRenderers: pixels of the camera's image added on every side.
+        int padding = 0;
     };
 
     explicit CommandBuffer(std::string name = "Commands") : m_Name(std::move(name)) {}
@@ -67,6 +69,13 @@ public:
     /// The camera's culled objects on `layerMask` in `queues`, with `overrideMaterial` instead of
     /// their own when given (its colours replace theirs). Draws into the current target.
     void DrawRenderers(std::uint32_t layerMask, RenderQueueRange queues, const Material* overrideMaterial = nullptr);
+    /// Until ClearConfine (or the pass ends), blits and full-screen draws touch only the part of
+    /// their target where the camera sees the bounds of its culled objects on `layerMask` in
+    /// `queues`, grown by `paddingPixels` of the camera's image on each side; with none of them in
+    /// view they draw nothing. For effects that change only the pixels around some objects: the
+    /// same image, without shading the whole screen.
+    void ConfineToRenderers(std::uint32_t layerMask, RenderQueueRange queues, int paddingPixels);
+    void ClearConfine();
     /// Binds a temporary target under another global name.
     void SetGlobalTexture(std::string_view name, RenderTargetId target);
     void SetGlobalTexture(std::string_view name, std::shared_ptr<const Texture> texture);

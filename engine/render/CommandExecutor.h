@@ -43,7 +43,19 @@ private:
     InstanceBuffers& m_Instances;
     FrameUniforms& m_Uniforms;
     FrameStats& m_Stats;
+    /// Scissors the current target to the confined part of the image; false when nothing of it
+    /// is left (the draw is skipped).
+    bool BeginConfined(RenderTargetId target);
+    void EndConfined();
+    /// The part of the camera's image the objects on `layerMask` in `queues` cover, as fractions
+    /// (x0, y0, x1, y1, GL's origin bottom left), `padding` pixels grown; empty when none is seen.
+    glm::vec4 ScreenBounds(const CameraFrame& frame, const CameraDrawList& list, std::uint32_t layerMask, RenderQueueRange queues,
+                           int padding) const;
+
     CommandBuffer m_Commands{"Pass"};
+    bool m_Confined = false;
+    glm::vec4 m_Confine{0.0f};
+    RenderTargetId m_Target;
     std::vector<std::uint32_t> m_Selected;
 };
 

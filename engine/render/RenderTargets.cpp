@@ -174,6 +174,12 @@ bool RenderTargets::Copy(RenderTargetId source, RenderTargetId destination) {
     return true;
 }
 
+glm::ivec4 RenderTargets::RectOf(RenderTargetId target) {
+    if (target.kind == RenderTargetId::Kind::CameraTarget) return m_CameraViewport;
+    const Temporary* t = Find(target.nameId);
+    return t ? glm::ivec4(0, 0, t->size.x, t->size.y) : glm::ivec4(0);
+}
+
 std::uint32_t RenderTargets::SourceTexture(RenderTargetId source) {
     if (source.kind == RenderTargetId::Kind::CameraTarget) return CopyCameraColor();
     const Temporary* t = Find(source.nameId);

@@ -53,6 +53,9 @@ public:
     /// Copies `source` into `destination` without shading (the camera target on either side);
     /// false when it could not (no such temporary, or the same framebuffer).
     bool Copy(RenderTargetId source, RenderTargetId destination);
+    /// The pixels of `target` draws cover: the camera's rectangle of the surface, or all of a held
+    /// temporary ((0, 0, 0, 0) for one not held).
+    glm::ivec4 RectOf(RenderTargetId target);
     /// The texture of a held temporary, or (camera target) a copy of the camera's colour made now,
     /// also bound globally as "_CameraColorTexture"; 0 when no such temporary is held.
     std::uint32_t SourceTexture(RenderTargetId source);

@@ -96,20 +96,32 @@ TEST_F(ScreenEffectsTest, TheHazeShimmersWhereTheMaskIsAndNowhereElseAndCostsNot
     EXPECT_TRUE(GpuRenderer().ShaderErrors().empty());
 }
 
-TEST_F(ScreenEffectsTest, WithoutAMaskTheHazeCoversEveryCameraNotOnlyTheMain) {
+TEST_F(ScreenEffectsTest, TheHazeCoversEveryCameraNotOnlyTheMainAndOnlyAroundTheMaskedObjects) {
     engine::Camera* main = AddStripedView();
     main->SetRect({0.0f, 0.0f, 0.5f, 1.0f});
     engine::Camera* other = AddCamera({0, 0, -4}, {0, 0, 0});
     other->GetObject().SetTag("Untagged");
     other->SetRect({0.5f, 0.0f, 0.5f, 1.0f});
+    // In the middle of each camera's half: about x 0.16 to 0.34 and 0.66 to 0.84 of the image.
+    engine::MeshRenderer* box = AddMasked({0, 0, 0}, {1.5f, 3.0f, 0.5f}, effect_layers::kHeatHaze);
     AddDistortionFeatures(Render().Pipeline());
     RenderFrame();
     const std::vector<std::uint8_t> plain = FramePixels();
-    features::SetActive(&Render().Pipeline(), features::kAirDistortion, true);
+    SetBoth(true);
     RenderFrame();
-    EXPECT_EQ(Stats().passes, 2) << "one pass per camera";
-    EXPECT_GT(Changed(plain, {0.05f, 0.1f}, {0.45f, 0.9f}), 0.04);
-    EXPECT_GT(Changed(plain, {0.55f, 0.1f}, {0.95f, 0.9f}), 0.04);
+    EXPECT_EQ(Stats().passes, 4) << "the mask and the haze, per camera";
+    EXPECT_GT(Changed(plain, {0.18f, 0.35f}, {0.32f, 0.65f}), 0.06);
+    EXPECT_GT(Changed(plain, {0.68f, 0.35f}, {0.82f, 0.65f}), 0.06);
+    EXPECT_LT(Changed(plain, {0.0f, 0.0f}, {0.12f, 1.0f}), 0.002) << "nothing far from the masked box";
+    // With the box out of every view, the haze draws nothing at all: as many draws as with the
+    // effects off.
+    box->GetTransform().SetPosition({0, 0, -50});
+    RenderFrame();
+    EXPECT_TRUE(FramePixels() == plain);
+    const int drawsOn = Stats().drawCalls;
+    SetBoth(false);
+    RenderFrame();
+    EXPECT_EQ(drawsOn, Stats().drawCalls) << "neither copy nor haze is drawn for either camera";
 }
 
 class CameraDistortionTest : public ScreenEffectsTest {
