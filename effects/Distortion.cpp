@@ -79,8 +79,19 @@ void BlitDistortion::Execute(engine::CommandBuffer& commands, const engine::Came
     desc.filtered = false;
     commands.GetTemporaryRT(engine::ShaderProperty::Name(_temp.nameId), desc);
     if (_destination == engine::RenderTargetId::Camera()) {
-        Render(commands, _source, _temp, *_material, 1);
+        // A shader with a pass 1 makes the small image itself; without one it is the camera's image
+        // scaled down by the framebuffer blit, which spares a full-size copy of the image.
+        if (_material->GetShader()->PassCount() > 1) Render(commands, _source, _temp, *_material, 1);
+        else commands.Blit(_source, _temp);
+        // The composite can only change pixels where the mask is lit: around the masked objects
+        // (grown by the mask's bilinear reach, a texel of 64 pixels, and the noise's shift).
+        if (const Distortion* settings = Distortion::FirstActive()) {
+            const auto queues = settings->renderQueueType == RenderQueueType::Transparent ? engine::RenderQueueRange::Transparent
+                                                                                           : engine::RenderQueueRange::Opaque;
+            commands.ConfineToRenderers(settings->layerMask, queues, 64 + frame.size.y / 10);
+        }
         Render(commands, _temp, _source, *_material, 0);
+        commands.ClearConfine();
     } else {
         Render(commands, _source, _destination, *_material, 0);
     }

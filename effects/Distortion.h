@@ -40,10 +40,14 @@ private:
     std::string m_ProfilerTag = "Draw Mask RT";
 };
 
-/// The distortion itself: the camera image into a small image (pass 1), then that image, shifted
-/// by noise, blended over the camera image where the mask is lit (pass 0).
+/// The distortion itself: the camera image into a small image (the material's pass 1, or a plain
+/// scaled blit when its shader has no pass 1), then the material's pass 0 over the camera image
+/// from that small image (the shader decides how: ours blends it, noise-shifted, where the mask
+/// is lit), confined to around the masked objects.
 class BlitDistortion final : public engine::RenderPass {
 public:
+    using RenderQueueType = DrawMaskRT::RenderQueueType;
+
     BlitDistortion();
     void Setup(engine::Material* material, engine::RenderPassEvent passEvent);
     void Execute(engine::CommandBuffer& commands, const engine::CameraFrame& frame) override;

@@ -43,12 +43,6 @@ void main() {
 }
 )";
 
-constexpr const char* kDistortionDownsample = R"(
-uniform sampler2D _MainTex;
-
-void main() { o_Color = vec4(texture(_MainTex, v_Uv).rgb, 1.0); }
-)";
-
 /// Value noise on a wrapping lattice of `cells` per side, smoothly interpolated.
 float LatticeNoise(int x, int y, int size, int cells, std::uint32_t seed) {
     const float fx = static_cast<float>(x) * static_cast<float>(cells) / static_cast<float>(size);
@@ -81,7 +75,7 @@ const std::shared_ptr<const engine::Shader>& HeatHaze() {
 
 const std::shared_ptr<const engine::Shader>& CameraDistortion() {
     static const std::shared_ptr<const engine::Shader> shader =
-        engine::Shader::CreatePasses("CameraDistortion", engine::Shader::Geometry::FullScreen, {kDistortionComposite, kDistortionDownsample});
+        engine::Shader::Create("CameraDistortion", engine::Shader::Geometry::FullScreen, kDistortionComposite);
     return shader;
 }
 

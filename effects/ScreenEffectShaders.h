@@ -13,9 +13,10 @@ namespace effect_shaders {
 /// _DistortTimeFactor, shifted by up to _DistortStrength of the screen; elsewhere it draws nothing.
 /// Without a mask (white) the whole image shimmers.
 const std::shared_ptr<const engine::Shader>& HeatHaze();
-/// Two passes. Pass 1 draws its _MainTex (the camera image) into a small image. Pass 0 blends a
-/// noise-shifted (_NoiseTex, _NoiseStrength, _NoiseSpeed) sample of the small image (_SourceTex)
-/// over the camera image where _MaskRT is lit.
+/// The camera distortion's composite (its pass 0): blends a noise-shifted (_NoiseTex,
+/// _NoiseStrength, _NoiseSpeed) sample of the small image (_SourceTex) over the camera image where
+/// _MaskRT is lit. It has no pass 1: the small image is the camera's, scaled down (see
+/// BlitDistortion).
 const std::shared_ptr<const engine::Shader>& CameraDistortion();
 /// Tileable smooth noise, 64 x 64, two independent channels (red, green) around 0.5; filtered
 /// and repeating.
