@@ -78,9 +78,15 @@ constexpr float kEyeHeight = 1.65f;
 // Guards stand along the walls and at the gate, facing the crowd.
 constexpr glm::vec3 kGuardPosts[] = {{12, 0, -29}, {12, 0, 29}, {46, 0, -29}, {46, 0, 29}, {76, 0, -9}, {76, 0, 9}};
 // Lights: a moonless night, a few warm street lamps, two searchlights sweeping the crowd.
-constexpr glm::vec3 kAmbientSky{0.055f, 0.065f, 0.10f};
-constexpr glm::vec3 kAmbientGround{0.02f, 0.02f, 0.03f};
-constexpr glm::vec3 kFogColour{0.035f, 0.04f, 0.06f};
+// Light adds up in linear units (see the renderer's display transform): these read as a deep blue
+// night in which the ground and the figures on it can still be told apart from the tower.
+constexpr glm::vec3 kAmbientSky{0.13f, 0.14f, 0.20f};
+constexpr glm::vec3 kAmbientGround{0.05f, 0.05f, 0.06f};
+constexpr glm::vec3 kFogColour{0.08f, 0.09f, 0.125f};
+constexpr glm::vec3 kSkyTop{0.02f, 0.03f, 0.07f};
+constexpr glm::vec3 kSkyHorizon{0.11f, 0.12f, 0.17f};
+/// Under the renderer's dim-light level: summed per vertex, as cheap as ambient.
+constexpr float kMoonIntensity = 0.32f;
 constexpr float kFogDensity = 0.012f;
 // The yard's ground is this many tiles along each side, so each tile takes only the lights near it
 // (about 10 by 9 m: finer still gave no faster frames, more draws for about as few lights).
@@ -124,6 +130,8 @@ void Lighting(engine::Scene& scene) {
     settings.fog.mode = engine::FogMode::Exponential;
     settings.fog.color = kFogColour;
     settings.fog.density = kFogDensity;
+    settings.sky.top = kSkyTop;
+    settings.sky.horizon = kSkyHorizon;
 
     // A faint moon so silhouettes read at a distance.
     Object* moon = scene.CreateObject("Moon");
@@ -131,11 +139,11 @@ void Lighting(engine::Scene& scene) {
     auto* moonLight = moon->AddComponent<engine::Light>();
     moonLight->SetType(engine::LightType::Directional);
     moonLight->SetColor({0.55f, 0.62f, 0.85f});
-    moonLight->SetIntensity(0.22f);
+    moonLight->SetIntensity(kMoonIntensity);
 }
 
 void Grounds(engine::Scene& scene) {
-    const auto dirt = Lit({0.16f, 0.15f, 0.13f, 1}, "Dirt");
+    const auto dirt = Lit({0.21f, 0.195f, 0.17f, 1}, "Dirt");
     const auto road = Lit({0.10f, 0.10f, 0.11f, 1}, "Asphalt");
     const float yardLength = kGateLineX - kYardWest;
     // Tiles of one shared mesh rather than one plane: each is shaded with only the lights that

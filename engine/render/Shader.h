@@ -19,8 +19,11 @@ namespace engine {
 ///    ambient, fog and sky colours), `out vec4 o_Color`, and a #define per enabled keyword;
 ///  - Geometry::Object: inputs v_WorldPos, v_Normal (not normalised), v_Uv, v_Color (vertex colour
 ///    times the instance's _BaseColor), v_Emission (the instance's _EmissionColor), and the helpers
-///    `vec3 nc_Lighting(vec3 worldPos, vec3 normal)` (ambient plus every light, unshadowed) and
-///    `vec3 nc_ApplyFog(vec3 colour, vec3 worldPos)`;
+///    `vec3 nc_Lighting(vec3 worldPos, vec3 normal)` (ambient plus every light, unshadowed, in
+///    linear units), `vec3 nc_DisplayToLinear(vec3)` and `vec3 nc_LinearToDisplay(vec3)` (the
+///    display transform: authored colours to linear, and lit linear colour back to the screen
+///    through a soft shoulder; Lit shades albedo x light between the two) and
+///    `vec3 nc_ApplyFog(vec3 colour, vec3 worldPos)` (on screen colours);
 ///  - Geometry::FullScreen: input v_Uv (0..1 over the target, origin bottom left).
 /// Material properties are plain uniforms of the same name (`uniform float _Strength;`,
 /// `uniform sampler2D _MaskSoildColor;`); a sampler no material sets reads the global texture of

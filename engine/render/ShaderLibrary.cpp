@@ -159,6 +159,20 @@ vec3 nc_Lighting(vec3 p, vec3 normal) { return nc_LightSum(p, normal) + v_DimLit
 vec3 nc_Lighting(vec3 p, vec3 normal) { return nc_LightSum(p, normal); }
 #endif
 
+// The display transform of lit surfaces: colours are authored as they should look (sRGB), light
+// adds up in linear units, and the sum comes back to the screen's curve through a shoulder that
+// leaves everything below 0.8 alone and rolls brighter light off towards white instead of clipping.
+// Shading in linear lifts the dim end the way the eye expects (a surface lit a tenth as much reads
+// about a third as bright, not a tenth). The screen's curve is taken as a gamma of 2 (a square and
+// a square root: within a few levels of sRGB where the night lives, and cheap on a CPU rasteriser).
+vec3 nc_DisplayToLinear(vec3 c) { return c * c; }
+vec3 nc_LinearToDisplay(vec3 x) {
+    const float knee = 0.8;
+    vec3 over = max(x - knee, 0.0);
+    vec3 rolled = min(x, vec3(knee)) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+    return sqrt(rolled);
+}
+
 vec3 nc_ApplyFog(vec3 colour, vec3 p) {
     float mode = nc_FogColor.a;
     if (mode < 0.5) return colour;
@@ -330,8 +344,9 @@ void main() {
 #ifdef _BASEMAP
     base *= texture(_BaseMap, v_Uv);
 #endif
-    vec3 colour = base.rgb * nc_Lighting(v_WorldPos, v_Normal);
+    vec3 colour = nc_LinearToDisplay(nc_DisplayToLinear(base.rgb) * nc_Lighting(v_WorldPos, v_Normal));
 #ifdef _EMISSION
+    // Emission is authored as seen: added on the screen's curve.
     colour += v_Emission.rgb;
 #endif
     o_Color = vec4(nc_ApplyFog(colour, v_WorldPos), base.a);

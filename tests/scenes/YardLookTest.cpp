@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Object.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/i18n/Localization.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
@@ -8,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameManager.h"
+#include "actors/Observer.h"
 #include "player/Player.h"
 #include "scenes/GameHost.h"
 #include "tests/support/GameStateGuard.h"
@@ -19,6 +22,9 @@
 #include "ui/UIManager.h"
 #include "ui/WinPanel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -169,6 +175,80 @@ TEST_F(YardLookTest, TheYardFromTheTowerZoomedAndInNightVision) {
     const Frame passed = Shoot("passed");
     EXPECT_GT(passed.CountNear(RectOf(*m_Panels->ControllerPanel->passAnimation.Get()), kPhosphorInk, 40), 150)
         << "the pass feedback is drawn";
+}
+
+/// How far a person stands out from the ground behind them: the frame with them and without them
+/// (everything frozen in between), over the pixels they cover.
+struct Figure {
+    int pixels = 0;
+    double person = 0.0;
+    double ground = 0.0;
+    /// Weber contrast against the ground, with the ground floored at 8 levels (a black ground does
+    /// not make a faint figure infinitely readable).
+    double Contrast() const { return std::abs(person - ground) / std::max(ground, 8.0); }
+    double Levels() const { return std::abs(person - ground); }
+};
+
+TEST_F(YardLookTest, APersonAt45MetresStandsOutFromTheGroundWithAndWithoutNightVision) {
+    engine::Camera* camera = engine::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    const glm::vec3 eye = camera->GetTransform().Position();
+    // The evacuee nearest to 45 m whose middle is well inside the view.
+    Observer* chosen = nullptr;
+    float best = 1e9f;
+    for (const engine::Ref<Observer>& ref : m_Manager->observers) {
+        Observer* o = ref.Get();
+        if (!o || !o->GetObject().ActiveInHierarchy()) continue;
+        const glm::vec3 middle = o->GetTransform().Position() + glm::vec3(0, 1.0f, 0);
+        const glm::vec3 screen = camera->WorldToScreenPoint(middle);
+        if (screen.z <= 0 || screen.x < 100 || screen.x > Screen().x - 100 || screen.y < 100 || screen.y > Screen().y - 150) continue;
+        const float off = std::abs(glm::length(middle - eye) - 45.0f);
+        if (off < best) best = off, chosen = o;
+    }
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_LT(best, 5.0f) << "someone stands about 45 m from the tower";
+    SCOPED_TRACE(chosen->GetObject().Name());
+
+    const float scale = engine::Time::TimeScale();
+    engine::Time::SetTimeScale(0.0f);  // nothing moves between the two frames
+    auto measure = [&](const std::string& name) {
+        const Frame with = Shoot(name);
+        chosen->GetObject().SetActive(false);
+        const Frame without = Shoot(name + "_without");
+        chosen->GetObject().SetActive(true);
+        Figure f;
+        for (int y = 0; y < with.size.y; ++y)
+            for (int x = 0; x < with.size.x; ++x) {
+                const glm::ivec3 a = with.At(x, y);
+                const glm::ivec3 b = without.At(x, y);
+                const glm::ivec3 d = glm::abs(a - b);
+                if (std::max({d.x, d.y, d.z}) <= 2) continue;
+                ++f.pixels;
+                f.person += (a.x + a.y + a.z) / 3.0;
+                f.ground += (b.x + b.y + b.z) / 3.0;
+            }
+        if (f.pixels) {
+            f.person /= f.pixels;
+            f.ground /= f.pixels;
+        }
+        return f;
+    };
+    const Figure plain = measure("readable_45m");
+    Player* player = m_Manager->player.Get();
+    ASSERT_NE(player, nullptr);
+    player->SetIsNightVision(true);
+    Step();
+    const Figure vision = measure("readable_45m_night_vision");
+    engine::Time::SetTimeScale(scale);
+    std::printf("45 m: %d pixels, person %.1f on ground %.1f (contrast %.2f); night vision %.1f on %.1f (%.2f)\n", plain.pixels,
+                plain.person, plain.ground, plain.Contrast(), vision.person, vision.ground, vision.Contrast());
+    EXPECT_GT(plain.pixels, 30) << "a person at 45 m covers a few dozen pixels unzoomed";
+    // Both a clear step on the screen (ten levels; the night used to leave four) and a clear ratio.
+    EXPECT_GT(plain.Levels(), 10.0) << "without night vision the figure reads against the ground";
+    EXPECT_GT(plain.Contrast(), 0.35);
+    EXPECT_GT(vision.Levels(), 10.0) << "and with it";
+    EXPECT_GT(vision.Contrast(), 0.35);
+    EXPECT_GT(vision.person, plain.person) << "night vision brightens the living";
 }
 
 TEST_F(YardLookTest, ThePanelsStandCentredAndTheirTitlesRead) {

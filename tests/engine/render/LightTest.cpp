@@ -1,5 +1,7 @@
 #include "tests/engine/render/RenderTest.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <vector>
 
@@ -21,6 +23,23 @@ protected:
         const glm::vec3 s = engine::Camera::Main()->WorldToScreenPoint(world);
         const glm::vec2 f(s.x / static_cast<float>(FrameSize().x), s.y / static_cast<float>(FrameSize().y));
         return Brightness(f - glm::vec2(0.01f), f + glm::vec2(0.01f));
+    }
+    /// As Around, in linear units: each pixel's level squared (the display's curve below its
+    /// shoulder) before averaging, so that sums of lights can be compared.
+    float LinearAround(const glm::vec3& world) {
+        const glm::vec3 s = engine::Camera::Main()->WorldToScreenPoint(world);
+        const glm::ivec2 from(glm::vec2(s.x, s.y) - glm::vec2(FrameSize()) * 0.01f);
+        const glm::ivec2 to(glm::vec2(s.x, s.y) + glm::vec2(FrameSize()) * 0.01f);
+        float sum = 0.0f;
+        int n = 0;
+        for (int y = std::max(0, from.y); y <= std::min(FrameSize().y - 1, to.y); ++y)
+            for (int x = std::max(0, from.x); x <= std::min(FrameSize().x - 1, to.x); ++x) {
+                const glm::u8vec4 p = Pixel(x, y);
+                const float level = (static_cast<float>(p.r) + static_cast<float>(p.g) + static_cast<float>(p.b)) / (3.0f * 255.0f);
+                sum += level * level;
+                ++n;
+            }
+        return n ? sum / static_cast<float>(n) : 0.0f;
     }
 };
 
@@ -81,7 +100,9 @@ TEST_F(LightTest, DimLightsSummedPerVertexAddUpWithTheBrightOnesSummedPerPixel) 
     // Dim lights go to the vertex stage and the bright ones to the fragment stage: whichever way
     // a set is split, the floor must show the sum of the lights one by one (no light lost, none
     // counted twice, none read from another's slot). Directional lights light a flat floor
-    // evenly, so per vertex or per pixel gives the same level.
+    // evenly, so per vertex or per pixel gives the same level. Light adds up in linear units and
+    // the screen shows their square root (below the display's shoulder), so levels are compared
+    // in linear.
     FloorFromAbove();
     std::vector<engine::Light*> lights;
     std::vector<float> intensities;
@@ -112,7 +133,7 @@ TEST_F(LightTest, DimLightsSummedPerVertexAddUpWithTheBrightOnesSummedPerPixel) 
             lights[i]->SetIntensity(std::find(on.begin(), on.end(), static_cast<int>(i)) != on.end() ? intensities[i] : 0.0f);
         RenderFrame();
         std::vector<float> levels;
-        for (const glm::vec3& at : kSamples) levels.push_back(Around(at));
+        for (const glm::vec3& at : kSamples) levels.push_back(LinearAround(at));
         return levels;
     };
     for (const auto& c : kCases) {
@@ -125,8 +146,11 @@ TEST_F(LightTest, DimLightsSummedPerVertexAddUpWithTheBrightOnesSummedPerPixel) 
         const std::vector<float> together = render(c.on);
         for (std::size_t k = 0; k < sum.size(); ++k) {
             SCOPED_TRACE(k);
-            EXPECT_GT(together[k], 1.0f);
-            EXPECT_NEAR(together[k], sum[k], 0.6f * static_cast<float>(c.on.size()));
+            EXPECT_GT(together[k], 1e-4f);
+            ASSERT_LT(together[k], 0.64f) << "below the display's shoulder, where light adds up";
+            // Each level read is within about half a level: in linear, 2 x level x 0.5 / 255.
+            const float slack = 0.6f * static_cast<float>(c.on.size()) * 2.0f * std::sqrt(together[k]) / 255.0f + 1e-4f;
+            EXPECT_NEAR(together[k], sum[k], slack);
         }
     }
 }
