@@ -6,6 +6,7 @@
 #include "audio/AudioManager.h"
 #include "content/SceneKit.h"
 #include "content/character/CharacterKit.h"
+#include "content/props/LightBeams.h"
 #include "content/props/SignalFlareTemplate.h"
 #include "effects/GameRendererData.h"
 #include "engine/anim/Animator.h"
@@ -303,6 +304,13 @@ void Searchlight(engine::Scene& scene, GameManager& manager, const glm::vec3& at
     light->SetIntensity(kSearchlightIntensity);
     light->SetRange(kSearchlightRange);
     light->SetSpotAngle(kSearchlightAngle);
+    // The beam in the night air, and the glare of the lamp, both following the sweep.
+    static const content::BeamLook kBeam{.length = 70.0f, .halfAngle = kSearchlightAngle * 0.45f};
+    static const auto beamMesh = content::BeamCone(kBeam);
+    static const auto beamMaterial = content::BeamMaterial(kBeam);
+    Prop(scene, "BeamHaze", beamMesh, beamMaterial, {}, {}, &light->GetObject());
+    static const auto glare = content::GlareMaterial({0.9f, 0.92f, 1.0f}, 0.5f);
+    Prop(scene, "Glare", content::GlareQuad(), glare, {0, 0, 0.5f}, {}, &light->GetObject())->GetTransform().SetLocalScale(glm::vec3(2.4f));
     auto* animator = base->AddComponent<engine::Animator>();
     auto skeleton = std::make_shared<engine::Skeleton>();
     skeleton->AddJoint("head", -1, glm::vec3(0.0f));
@@ -327,6 +335,8 @@ void StreetLamps(engine::Scene& scene) {
         lamp->GetTransform().SetPosition(at);
         Prop(scene, "Pole", Primitives::Cylinder(0.1f, 6.0f), pole, {0, 3.0f, 0}, {}, lamp);
         Prop(scene, "Bulb", Primitives::Sphere(0.25f), bulb, {0, 6.1f, 0}, {}, lamp);
+        static const auto glare = content::GlareMaterial(kLampColour, 0.35f);
+        Prop(scene, "Glare", content::GlareQuad(), glare, {0, 6.1f, 0}, {}, lamp)->GetTransform().SetLocalScale(glm::vec3(2.2f));
         auto* light = scene.CreateObject("LampLight", lamp)->AddComponent<engine::Light>();
         light->GetTransform().SetLocalPosition({0, 5.8f, 0});
         light->SetType(engine::LightType::Point);
