@@ -14,9 +14,9 @@ namespace {
 
 /// Rises about a third of the noise's tile a second: a slow shimmer, not a boil.
 constexpr float kHazeTimeFactor = 0.35f;
-/// At most about 0.6 % of the screen's height of shift (4 pixels at 720 lines): the body and what
+/// At most about 0.8 % of the screen's height of shift (6 pixels at 720 lines): the body and what
 /// stands behind it waver visibly from the tower without turning to mush.
-constexpr float kHazeStrength = 0.006f;
+constexpr float kHazeStrength = 0.008f;
 
 }  // namespace
 

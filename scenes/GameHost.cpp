@@ -25,7 +25,4 @@ GameHost::~GameHost() {
     engine::Localization::Clear();
 }
 
-void GameHost::Open() {
-    AppHost::Open();
-    Render().SetPipeline(GameRendererData());
-}
+void GameHost::Opened() { Render().SetPipeline(GameRendererData()); }

@@ -11,6 +11,7 @@ public:
     /// Takes its phrase table out again.
     ~GameHost() override;
 
-    /// AppHost::Open, then the game's renderer asset on the render system.
-    void Open();
+protected:
+    /// The game's renderer asset on the render system.
+    void Opened() override;
 };

@@ -4,6 +4,7 @@
 #include "actors/Guard.h"
 #include "actors/Observer.h"
 #include "content/character/CharacterRig.h"
+#include "effects/EffectLayers.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -12,6 +13,8 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/Shader.h"
 #include "engine/render/ShaderKeyword.h"
 #include "engine/render/ShaderProperty.h"
 #include "game/Layers.h"
@@ -212,6 +215,22 @@ Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
     auto* twist = distortion->AddComponent<DistortionMark>();
     twist->owner = observer;
     twist->animator = animator;
+    // Where the heat haze shimmers: an invisible body-sized capsule that only the render mask
+    // draws (it adds nothing to the view itself).
+    static const auto hazeVolume = engine::Primitives::Capsule(kDistortionRadius * 1.3f, reach * 1.1f);
+    static const auto invisible = [] {
+        auto m = std::make_shared<engine::Material>(engine::Shader::Unlit(), "HeatHazeVolume");
+        m->SetColor(engine::ShaderProperty::kBaseColorName, glm::vec4(0.0f));
+        m->SetBlendMode(engine::BlendMode::Alpha);
+        m->SetDepthWrite(false);
+        return m;
+    }();
+    Object* haze = scene.CreateObject("HeatHaze", distortion);
+    haze->SetLayer(effect_layers::kHeatHaze);
+    haze->GetTransform().SetLocalPosition({0.0f, reach * 0.5f, 0.0f});
+    auto* hazeRenderer = haze->AddComponent<engine::MeshRenderer>();
+    hazeRenderer->SetMesh(hazeVolume);
+    hazeRenderer->SetSharedMaterial(invisible);
     distortion->SetActive(false);
     observer->distortion = distortion;
     return root;

@@ -74,6 +74,7 @@ void AppHost::Open() {
         m_Render->SetOverlaySource([uiSystem](glm::ivec2 screen) -> const OverlayList& { return uiSystem->OverlayFor(screen); });
     }
     m_Audio.emplace(m_Engine, m_Options.audio);
+    Opened();
 }
 
 }  // namespace engine

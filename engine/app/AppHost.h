@@ -60,7 +60,7 @@ public:
     AppHost(const AppHost&) = delete;
     AppHost& operator=(const AppHost&) = delete;
 
-    /// Video, devices, UI and audio, as the options say. Once.
+    /// Video, devices, UI and audio, as the options say, then Opened(). Once.
     void Open();
     bool IsOpen() const { return m_Open; }
 
@@ -79,6 +79,11 @@ public:
 
     /// One frame of `realSeconds`.
     void Tick(double realSeconds) { m_Engine.Tick(realSeconds); }
+
+protected:
+    /// What a program adds once every system is open (its renderer asset, say); called by Open
+    /// whoever calls it, through the base class too.
+    virtual void Opened() {}
 
 private:
     class PointerFeed;

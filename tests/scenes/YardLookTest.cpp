@@ -10,7 +10,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameManager.h"
+#include "actors/Guard.h"
 #include "actors/Observer.h"
+#include "effects/FeatureNames.h"
+#include "game/Abnormal.h"
+#include "game/AbnormalType.h"
 #include "player/Player.h"
 #include "scenes/GameHost.h"
 #include "tests/support/GameStateGuard.h"
@@ -249,6 +253,46 @@ TEST_F(YardLookTest, APersonAt45MetresStandsOutFromTheGroundWithAndWithoutNightV
     EXPECT_GT(vision.Levels(), 10.0) << "and with it";
     EXPECT_GT(vision.Contrast(), 0.35);
     EXPECT_GT(vision.person, plain.person) << "night vision brightens the living";
+}
+
+TEST_F(YardLookTest, TheDistortedEvacueeShimmersInTheHazeAndNothingElseDoes) {
+    ::Abnormal* distorted = nullptr;
+    for (const engine::Ref<::Abnormal>& a : m_Manager->abnormals)
+        if (a.Get() && a.Get()->AbnormalType == AbnormalType::扭曲摇摆人) distorted = a.Get();
+    ASSERT_NE(distorted, nullptr);
+    m_Manager->SetAbnormal(distorted);
+    Wait(0.2);
+    Observer* who = distorted->TempObserver();
+    ASSERT_NE(who, nullptr);
+    engine::Camera* camera = engine::Camera::Main();
+    const glm::vec3 feet = camera->WorldToScreenPoint(who->GetTransform().Position());
+    const glm::vec3 head = camera->WorldToScreenPoint(who->GetTransform().Position() + glm::vec3(0, 1.8f, 0));
+    ASSERT_GT(feet.z, 0.0f);
+
+    const float scale = engine::Time::TimeScale();
+    engine::Time::SetTimeScale(0.0f);
+    const Frame hazy = Shoot("distorted_haze");
+    features::SetActive(&m_Render->Pipeline(), features::kAirDistortion, false);
+    const Frame clear = Shoot("distorted_clear");
+    features::SetActive(&m_Render->Pipeline(), features::kAirDistortion, true);
+    engine::Time::SetTimeScale(scale);
+
+    // Around the person: their height on screen to each side, and a little above and below.
+    const float tall = std::max(feet.y - head.y, 8.0f);
+    const engine::UiRect near{{feet.x - tall, head.y - tall * 0.5f}, {feet.x + tall, feet.y + tall * 0.5f}};
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < hazy.size.y; ++y)
+        for (int x = 0; x < hazy.size.x; ++x) {
+            const glm::ivec3 d = glm::abs(hazy.At(x, y) - clear.At(x, y));
+            if (std::max({d.x, d.y, d.z}) <= 3) continue;
+            const glm::vec2 at(static_cast<float>(x), static_cast<float>(y));
+            const bool in = at.x >= near.min.x && at.x <= near.max.x && at.y >= near.min.y && at.y <= near.max.y;
+            (in ? inside : outside) += 1;
+        }
+    std::printf("haze: %d pixels changed around the person (%.0f px tall), %d elsewhere\n", inside, tall, outside);
+    EXPECT_GT(inside, 20) << "the haze shows on the distorted evacuee";
+    EXPECT_EQ(outside, 0) << "and nowhere else";
 }
 
 TEST_F(YardLookTest, ThePanelsStandCentredAndTheirTitlesRead) {
