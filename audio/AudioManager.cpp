@@ -5,11 +5,12 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
-#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "game/GameData.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -34,6 +35,13 @@ void AudioManager::Start() {
     GetScene().GetEngine().Scenes().DontDestroyOnLoad(GetObject());
     for (const auto& clip : m_DefaultClips)
         if (clip) audioClipDict[clip->Name()] = clip;
+    // An event's takes, in library order; only events with more than one are drawn from.
+    std::unordered_map<std::string, Takes, NameHash, std::equal_to<>> events;
+    for (const auto& clip : m_DefaultClips)
+        if (clip) events[std::string(sounds::EventOf(clip->Name()))].clips.push_back(clip);
+    m_Takes.clear();
+    for (auto& [event, takes] : events)
+        if (takes.clips.size() > 1) m_Takes.emplace(event, std::move(takes));
     SetMixerVolume(GameData::LinearToDecibel(GameData::BGMVolume()), sounds::kMusicVolume);
     SetMixerVolume(GameData::LinearToDecibel(GameData::SFXVolume()), sounds::kEffectsVolume);
 }
@@ -83,12 +91,26 @@ engine::Routine AudioManager::WaitPlayEnd(engine::Ref<engine::AudioSource> sourc
     }
 }
 
-void AudioManager::Play(std::string_view id, const PlayRequest& request) {
+std::shared_ptr<engine::AudioClip> AudioManager::PickClip(std::string_view id) {
+    if (auto t = m_Takes.find(id); t != m_Takes.end()) {
+        Takes& takes = t->second;
+        const std::size_t count = takes.clips.size();
+        std::size_t pick = m_VariantRandom() % count;
+        // Never the same take twice running: a repeat is what makes a sample sound canned.
+        if (pick == takes.last) pick = (pick + 1 + m_VariantRandom() % (count - 1)) % count;
+        takes.last = pick;
+        return takes.clips[pick];
+    }
     auto it = audioClipDict.find(id);
-    if (it == audioClipDict.end() || !it->second) return;
+    return it == audioClipDict.end() ? nullptr : it->second;
+}
+
+void AudioManager::Play(std::string_view id, const PlayRequest& request) {
+    std::shared_ptr<engine::AudioClip> clip = PickClip(id);
+    if (!clip) return;
     engine::AudioSource* source = UnusedToUsed();
-    source->m_Clip = it->second;
-    it->second->LoadAudioData();
+    source->m_Clip = clip;
+    clip->LoadAudioData();
     source->m_SpatialBlend = request.spatial == Spatial::Full ? 1.0f : 0.0f;
     source->m_Loop = request.loop;
     source->m_Pitch = request.pitch;
@@ -118,22 +140,55 @@ void AudioManager::PlaySound(std::string_view id, glm::vec3 pos, float dis, floa
 }
 
 void AudioManager::StopSound(std::string_view id) {
-    auto it = audioClipDict.find(id);
-    if (it == audioClipDict.end()) return;
+    engine::AudioSource* found = nullptr;
     for (const auto& ref : usedSoundAudioSourceList) {
         engine::AudioSource* source = ref.Get();
-        if (source && source->m_Clip == it->second) {
-            source->Stop();
-            UsedToUnused(source);
-            return;
+        if (source && source->m_Clip && (source->m_Clip->Name() == id || sounds::EventOf(source->m_Clip->Name()) == id)) {
+            found = source;
+            break;
         }
     }
+    if (!found) return;
+    // A siren's rotor coasts to a stop; everything else stops at once.
+    if (sounds::EventOf(found->m_Clip->Name()) == sounds::kAlarm && found->m_Loop && found->IsPlaying()) {
+        Remove(usedSoundAudioSourceList, found);
+        m_WindingDown.push_back(found);
+        StartRoutine(WindDown(found));
+        return;
+    }
+    found->Stop();
+    UsedToUnused(found);
+}
+
+engine::Routine AudioManager::WindDown(engine::Ref<engine::AudioSource> ref) {
+    const float pitch = ref->m_Pitch;
+    const float volume = ref->m_Volume;
+    float elapsed = 0.0f;
+    while (elapsed < kSirenWindDownSeconds) {
+        co_await engine::NextFrame{};
+        engine::AudioSource* s = ref.Get();
+        if (!s) {
+            std::erase_if(m_WindingDown, [](const auto& r) { return !r; });
+            co_return;
+        }
+        elapsed += engine::Time::UnscaledDeltaTime();
+        const float left = 1.0f - std::min(1.0f, elapsed / kSirenWindDownSeconds);
+        // Fastest at first, then easing off, as a coasting rotor slows; the level dies with it.
+        s->m_Pitch = pitch * (kSirenEndPitch + (1.0f - kSirenEndPitch) * left * left);
+        s->m_Volume = volume * left * std::sqrt(left);
+    }
+    engine::AudioSource* s = ref.Get();
+    Remove(m_WindingDown, s);
+    if (!s) co_return;
+    s->Stop();
+    s->GetObject().SetActive(false);
+    UsedToUnused(s);
 }
 
 void AudioManager::PlayCountDown() {
     static const char* const kNames[] = {"Countdown0", "Countdown1", "Countdown2", "Countdown3", "Countdown4",
                                          "Countdown5", "Countdown6", "Countdown7", "Countdown8", "Countdown9"};
-    PlaySound(kNames[engine::Random::Range(0, 10)]);
+    PlaySound(kNames[m_VariantRandom() % std::size(kNames)]);
 }
 
 bool AudioManager::GetAudioClip(std::string_view id, std::shared_ptr<engine::AudioClip>& clip) const {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,7 +23,10 @@ class AudioSource;
 
 /// Plays the game's sound effects by name on pooled sources and writes the mixer's volume
 /// parameters. Callers never hold a source: they name a sound, and name a loop again to stop it.
-/// From its first frame on it survives every scene load, with its sources as its children.
+/// A name with several takes in the library ("GunFire", "GunFire#2", ...) plays one of them,
+/// drawn from the manager's own random sequence: the game's seeded sequence is never touched, so
+/// sound changes nothing in a replay. From its first frame on it survives every scene load, with
+/// its sources as its children.
 class AudioManager : public engine::Singleton<AudioManager> {
 public:
     AudioManager();
@@ -59,10 +63,19 @@ public:
     /// Positional, at world position `pos`, heard up to `dis` metres by the distance curve.
     void PlaySound(std::string_view id, glm::vec3 pos, float dis, float volume, bool loop);
 
-    /// Stops the first busy source, in taking order, playing the clip named `id`.
+    /// Stops the first busy source, in taking order, playing the clip named `id` (or any take of
+    /// the event `id`). A siren is not cut but winds down: its pitch and level fall over
+    /// kSirenWindDownSeconds, on a source that has already left the busy list.
     void StopSound(std::string_view id);
     /// Plays "Countdown" and a random digit.
     void PlayCountDown();
+
+    /// Real seconds a stopped siren takes to wind down to silence.
+    static constexpr float kSirenWindDownSeconds = 1.6f;
+    /// The playback rate a winding-down siren ends at: a motor coasting to a stop.
+    static constexpr float kSirenEndPitch = 0.35f;
+    /// Sources winding down: no longer busy, not yet idle.
+    std::size_t WindingDownCount() const { return m_WindingDown.size(); }
 
     bool GetAudioClip(std::string_view id, std::shared_ptr<engine::AudioClip>& clip) const;
     /// The flag has no effect.
@@ -83,6 +96,8 @@ protected:
     void Start() override;
 
 private:
+    static constexpr std::uint32_t kVariantSeed = 0x5D0C1Au;
+
     enum class Spatial { None, Full };
     struct PlayRequest {
         float pitch = 1.0f;
@@ -94,8 +109,21 @@ private:
         float maxDistance = 0.0f;
     };
     void Play(std::string_view id, const PlayRequest& request);
+    /// The clip to play for `id`: one of its event's takes, else the clip of that exact name.
+    std::shared_ptr<engine::AudioClip> PickClip(std::string_view id);
     engine::AudioSource* UnusedToUsed();
     void UsedToUnused(engine::AudioSource* source);
     engine::Routine WaitPlayEnd(engine::Ref<engine::AudioSource> source);
+    engine::Routine WindDown(engine::Ref<engine::AudioSource> source);
     float ReadMixerFraction(std::string_view parameter) const;
+
+    /// Takes of each event with more than one, filled with the clip table; the last one played is
+    /// not played again next time.
+    struct Takes {
+        std::vector<std::shared_ptr<engine::AudioClip>> clips;
+        std::size_t last = static_cast<std::size_t>(-1);  // none yet
+    };
+    std::unordered_map<std::string, Takes, NameHash, std::equal_to<>> m_Takes;
+    std::mt19937 m_VariantRandom{kVariantSeed};
+    std::vector<engine::Ref<engine::AudioSource>> m_WindingDown;
 };

@@ -9,5 +9,8 @@ class Scene;
 /// the first scene of a run only: it keeps itself across loads and must exist exactly once.
 engine::Object* BuildAudioManager(engine::Scene& scene);
 
-/// The night ambience, looping on the music group from the moment the scene starts.
+/// The night's ambience on the music group from the moment the scene starts, in layers that each
+/// play on a source of their own: the wind in the wire and the booth's generator (loops that drift
+/// in level and pitch), the flag, far dogs and crickets (takes drawn at random gaps, from spots of
+/// their own). Nothing of it draws from the game's random sequence.
 engine::Object* BuildNightAmbience(engine::Scene& scene);

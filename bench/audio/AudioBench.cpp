@@ -47,7 +47,7 @@ struct AudioRig {
 void audio_mix_32_voices_core_percent(benchmark::State& state) {
     engine::Log::SetEnabled(false);
     AudioRig rig;
-    const char* loops[] = {"Alarm", "Breathe", "SpeedUp", "Monster", "MissileFlight", "NightAmbience"};
+    const char* loops[] = {"Alarm", "Breathe", "SpeedUp", "Monster", "MissileFlight", "AmbienceWind"};
     for (int i = 0; i < 24; ++i) rig.manager->PlaySound(loops[i % 6], true);
     for (int i = 0; i < 8; ++i)
         rig.manager->PlaySound(loops[i % 6], glm::vec3(static_cast<float>(i * 10 - 40), 0.0f, 30.0f), 150.0f, 1.0f, true);

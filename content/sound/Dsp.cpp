@@ -18,6 +18,21 @@ void Finish(std::vector<float>& samples, float peakDb) {
     for (float& s : samples) s *= scale;
 }
 
+void SettleTail(std::vector<float>& samples) {
+    HighPass dc;
+    for (float& s : samples) s = dc.Process(s, 15.0f);
+    const int ramp = std::min(static_cast<int>(samples.size()), Frames(0.003f));
+    for (int i = 0; i < ramp; ++i)
+        samples[samples.size() - 1 - static_cast<std::size_t>(i)] *= static_cast<float>(i) / static_cast<float>(ramp);
+}
+
+void AddReflection(std::vector<float>& out, const std::vector<float>& signal, float delay, float gain, float cutoff) {
+    LowPass first, second;
+    const std::size_t offset = static_cast<std::size_t>(Frames(delay));
+    for (std::size_t i = 0; i < signal.size() && i + offset < out.size(); ++i)
+        out[i + offset] += gain * second.Process(first.Process(signal[i], cutoff), cutoff);
+}
+
 std::vector<float> Loop(const std::vector<float>& signal, int length) {
     const int fade = static_cast<int>(signal.size()) - length;
     std::vector<float> out(signal.begin(), signal.begin() + length);

@@ -1,15 +1,19 @@
 #include "audio/AudioManager.h"
 #include "content/GameMixer.h"
+#include "content/sound/GameSounds.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Object.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/core/Random.h"
 #include "game/GameData.h"
+#include "tests/audio/SignalMeasure.h"
 #include "tests/support/SceneTest.h"
 
 #include <cmath>
+#include <set>
 
 using engine::AudioClip;
 using engine::AudioSource;
@@ -266,6 +270,71 @@ TEST_F(AudioTest, DebugAudioInfoNamesLongAndMiddleClipsWithStrictBounds) {
     const std::vector<std::string> expected = {"----------------Long----------------", "fortyfive",
                                                "----------------Middle----------------", "fifteen"};
     EXPECT_EQ(m_Log.Lines(), expected);
+}
+
+TEST_F(AudioTest, AnEventPlaysEachOfItsTakesNeverOneTwiceRunningAndLeavesTheGamesRandomAlone) {
+    m_Manager->m_DefaultClips.push_back(Tone("Shot", 0.1f, 300.0f));
+    m_Manager->m_DefaultClips.push_back(Tone("Shot#2", 0.1f, 400.0f));
+    m_Manager->m_DefaultClips.push_back(Tone("Shot#3", 0.1f, 500.0f));
+    Step();
+    engine::Random::InitState(77);
+    const engine::Random::State before = engine::Random::GetState();
+    std::vector<std::string> played;
+    for (int i = 0; i < 40; ++i) {
+        m_Manager->PlaySound("Shot");
+        played.push_back(m_Manager->usedSoundAudioSourceList.back()->m_Clip->Name());
+        m_Manager->PlayCountDown();
+        Step();
+    }
+    EXPECT_EQ(std::set<std::string>(played.begin(), played.end()), (std::set<std::string>{"Shot", "Shot#2", "Shot#3"}));
+    for (std::size_t i = 1; i < played.size(); ++i) EXPECT_NE(played[i], played[i - 1]) << "play " << i;
+    const engine::Random::State after = engine::Random::GetState();
+    EXPECT_TRUE(std::equal(std::begin(before.words), std::end(before.words), std::begin(after.words)))
+        << "takes and digits come from the manager's own sequence";
+
+    // A take asked for by its own name is that take; stopping the event stops any of its takes.
+    Simulate(0.3);  // the one-shots are over
+    m_Manager->PlaySound("Shot#2", true);
+    EXPECT_EQ(m_Manager->usedSoundAudioSourceList.back()->m_Clip->Name(), "Shot#2");
+    AudioSource* loop = m_Manager->usedSoundAudioSourceList.back().Get();
+    m_Manager->StopSound("Shot");
+    EXPECT_FALSE(loop->IsPlaying());
+}
+
+TEST_F(AudioTest, AStoppedSirenWindsDownInPitchAndLevelToSilenceInsteadOfStopping) {
+    m_Manager->m_DefaultClips.push_back(CreateGameSound("Alarm"));
+    Step();
+    m_Manager->PlaySound("Alarm", true);
+    Listen(0.3);
+    const int rate = engine::AudioSystem::kSampleRate;
+    const auto heard = [&](double seconds) {
+        Listen(seconds);
+        return measure::MonoOf(m_Audio->Captured());
+    };
+    const std::vector<float> sounding = heard(1.0);  // one whole swing of the siren
+    const double pitch = measure::ZeroCrossingHz(sounding, rate);
+    const double level = measure::Rms(sounding);
+    ASSERT_GT(level, 0.02);
+
+    m_Manager->StopSound("Alarm");
+    EXPECT_TRUE(m_Manager->usedSoundAudioSourceList.empty()) << "stopped at once as far as the game can tell";
+    EXPECT_EQ(m_Manager->WindingDownCount(), 1u);
+    const std::vector<float> down = heard(AudioManager::kSirenWindDownSeconds);
+    const double quarter = AudioManager::kSirenWindDownSeconds / 4.0;
+    // The level falls quarter by quarter from the first one on, and is still heard in the last.
+    double previous = level;
+    for (int q = 0; q < 4; ++q) {
+        const double l = measure::Rms(measure::Slice(down, rate, q * quarter, quarter));
+        EXPECT_LT(l, previous * 0.9) << "quarter " << q << " of the wind-down";
+        EXPECT_GT(l, level * 0.005) << "still heard in quarter " << q;
+        previous = l;
+    }
+    EXPECT_LT(previous, level * 0.2) << "the last quarter is 14 dB down";
+    const double lastHalf = measure::ZeroCrossingHz(measure::Slice(down, rate, 2 * quarter, 2 * quarter), rate);
+    EXPECT_LT(lastHalf, pitch * 0.6) << "the pitch falls as the rotor coasts";
+    EXPECT_LT(Listen(0.3).Both(), 1e-4) << "and then it is silent";
+    EXPECT_EQ(m_Manager->WindingDownCount(), 0u);
+    EXPECT_EQ(m_Manager->unusedSoundAudioSourceList.size(), 1u) << "its source is back in the pool";
 }
 
 namespace {
