@@ -9,6 +9,8 @@ namespace controls {
 
 inline constexpr std::string_view kLookX = "Mouse X";
 inline constexpr std::string_view kLookY = "Mouse Y";
+/// The mouse wheel's notches, as motion (away from the user positive); zooms further when zoomed.
+inline constexpr std::string_view kZoomWheel = "Mouse ScrollWheel";
 inline constexpr std::string_view kMark = "Mark";
 inline constexpr std::string_view kZoom = "Zoom";
 inline constexpr std::string_view kPass = "Pass";

@@ -26,4 +26,11 @@ glm::vec3 Near(const engine::Object& point, float jitter);
 /// A facing about the vertical axis: uniform in [0, 360] degrees.
 float Yaw();
 
+/// Draws every point of a layout (`points`, in the layout's own space: x in [-rangeX, rangeX], z
+/// in [-rangeZ, rangeZ]) that lies west of `westEdge` again, uniformly east of it in the same
+/// ranges, until it keeps `spacing` from every other point (after 1000 tries the last draw stays,
+/// as the layout tool's own draws do). Points already east of the edge stay where they are, in
+/// order. Draws from the game's random source: call it under the layout's own seed.
+void MoveEastOf(std::vector<glm::vec3>& points, float westEdge, float spacing, float rangeX, float rangeZ);
+
 }  // namespace crowd

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
 #include "engine/core/Wiring.h"
+#include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "game/ControlNames.h"
@@ -17,6 +18,7 @@
 #include "ui/GetBatteryPanel.h"
 #include "ui/UIManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 ControllerPanel* Player::Hud() const {
@@ -49,20 +51,20 @@ void Player::SetIsZoom(bool v) {
     if (engine::Camera* camera = MainCamera()) {
         engine::Ref<engine::Camera> cam = camera;
         engine::Ref<Player> self = this;
-        engine::Tweens::To([cam] { return cam ? cam->FieldOfView() : 60.0f; },
-                           [cam](float fov) {
-                               if (cam) cam->SetFieldOfView(fov);
-                           },
-                           v ? kZoomedFov : maxFov, kZoomSeconds)
-            .SetTarget(&camera->GetObject())
-            .OnUpdate([cam, self] {
-                if (!cam || !self) return;
-                if (ControllerPanel* hud = self->Hud()) hud->SetZoomBarValue(cam->FieldOfView());
-            })
-            .OnComplete([self] {
-                if (self && self->m_IsZoom)
-                    if (engine::Animator* a = self->animator.Get()) a->GetObject().SetActive(false);
-            });
+        m_ZoomTween = engine::Tweens::To([cam] { return cam ? cam->FieldOfView() : kWidestFov; },
+                                         [cam](float fov) {
+                                             if (cam) cam->SetFieldOfView(fov);
+                                         },
+                                         v ? kZoomedFov : maxFov, kZoomSeconds)
+                          .SetTarget(&camera->GetObject())
+                          .OnUpdate([cam, self] {
+                              if (!cam || !self) return;
+                              if (ControllerPanel* hud = self->Hud()) hud->SetZoomBarValue(cam->FieldOfView());
+                          })
+                          .OnComplete([self] {
+                              if (self && self->m_IsZoom)
+                                  if (engine::Animator* a = self->animator.Get()) a->GetObject().SetActive(false);
+                          });
     }
     if (ControllerPanel* hud = Hud()) {
         hud->SetZoomMask(v);
@@ -108,7 +110,19 @@ void Player::CameraShark() {
 }
 
 void Player::SetCameraFov(float fov) {
-    if (engine::Camera* camera = MainCamera()) camera->SetFieldOfView(fov);
+    if (engine::Camera* camera = MainCamera()) camera->SetFieldOfView(std::clamp(fov, kNarrowestFov, maxFov));
+}
+
+void Player::WheelZoom(bool allowed) {
+    const engine::Input* input = engine::Input::Current();
+    const float notches = input ? input->GetAxisDelta(controls::kZoomWheel) : 0.0f;
+    engine::Camera* camera = MainCamera();
+    if (notches == 0.0f || !allowed || !m_IsZoom || !camera) return;
+    // The wheel takes over from a zoom still under way, from where that zoom ends.
+    if (m_ZoomTween.IsActive()) m_ZoomTween.Kill(true);
+    const float fov = std::clamp(camera->FieldOfView() * std::pow(kWheelZoomStep, notches), kNarrowestFov, maxFov);
+    SetCameraFov(fov);
+    if (ControllerPanel* hud = Hud()) hud->SetZoomBarValue(fov);
 }
 
 void Player::ResetStatus() {
@@ -193,6 +207,7 @@ void Player::Update() {
             hud->SetMarkAnimation(true);
         }
     }
+    WheelZoom(available(controls::kZoom));
     if (GameData::GetZoom() && !zooming && available(controls::kZoom)) {
         SetIsZoom(!m_IsZoom);
         zooming = true;

@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "game/ControlNames.h"
 #include "game/GameData.h"
+#include "player/Player.h"
 #include "ui/ControllerPanel.h"
 #include "ui/FailPanel.h"
 #include "ui/GetBatteryPanel.h"
@@ -42,6 +43,12 @@ constexpr glm::vec4 kPanelPlate{0.02f, 0.04f, 0.03f, 0.96f};
 constexpr glm::vec4 kAlert{1.0f, 0.35f, 0.25f, 1.0f};
 constexpr glm::vec2 kButtonSize{250.0f, 120.0f};
 constexpr float kMargin = 40.0f;
+// The hints that stand in for the buttons with a keyboard, a mouse or a pad: one line each in a
+// column at the bottom left, outside the scope's circle and away from the flare pistol the
+// lookout holds at the lower right. Each action has its own row, as each button has its own
+// place; a highlight frame reaches 7 units round a hint, less than the gap.
+constexpr float kHintHeight = 52.0f;
+constexpr float kHintGap = 18.0f;
 
 Object* Node(engine::Scene& scene, const char* name, Object* parent, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 position,
              glm::vec2 size) {
@@ -85,17 +92,52 @@ void Frame(engine::Scene& scene, Object* parent, glm::vec4 colour, float thickne
     }
 }
 
-/// An on-screen control of the touch kit: a plate with a frame and a label, holding `control`.
-engine::ControlButton* ControlKey(engine::Scene& scene, Object* parent, const char* name, std::string_view control, const std::string& text,
-                                  glm::vec2 anchor, glm::vec2 position) {
+/// An on-screen control holding `control`, on a plate, in both of its looks: a framed button with
+/// a big label at `position` from the `anchor` corner, and a one-line hint in row `hintRow` of the
+/// column of hints at the bottom left. Registered with the HUD, which shows one look or the other.
+engine::ControlButton* ControlKey(engine::Scene& scene, ControllerPanel& hud, Object* parent, const char* name, std::string_view control,
+                                  const std::string& text, glm::vec2 anchor, glm::vec2 position, int hintRow) {
     Object* o = Node(scene, name, parent, anchor, anchor, position, kButtonSize);
     engine::Image* plate = Plate(o, kPlate);
     auto* key = o->AddComponent<engine::ControlButton>();
     key->SetControlName(std::string(control));
     key->SetTargetGraphic(plate);
-    Frame(scene, o, kPhosphorDim);
-    Label(scene, o, text, 30.0f, kPhosphor);
+    Object* buttonFace = Node(scene, "ButtonFace", o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, kButtonSize);
+    buttonFace->GetComponent<engine::RectTransform>()->Stretch();
+    Frame(scene, buttonFace, kPhosphorDim);
+    Label(scene, buttonFace, text, 30.0f, kPhosphor);
+    engine::Text* hint = Label(scene, o, text, ControllerPanel::kHintFontSize, kPhosphor);
+    hint->GetObject().SetName("Hint");
+    // Half the hint's padding on either side: the text keeps the rest as slack for rounding.
+    hint->GetRectTransform()->SetSizeDelta({-ControllerPanel::kHintPadding, 0.0f});
+    hud.controlFaces.push_back({.control = key,
+                                .buttonFace = buttonFace,
+                                .hintText = hint,
+                                .label = text,
+                                .button = {anchor, anchor, position, kButtonSize},
+                                .hint = {{0, 0},
+                                         {0, 0},
+                                         {kMargin, kMargin + static_cast<float>(hintRow) * (kHintHeight + kHintGap)},
+                                         {0, kHintHeight}}});
     return key;
+}
+
+/// The aim sign's picture: none of its own (it would cover the target) and four ticks pointing in
+/// from its edges, kAimTickLength long; ControllerPanel sizes it so the open centre between them
+/// spans a fixed angle of the view.
+engine::Image* AimSign(engine::Scene& scene, Object* parent) {
+    Object* sign = Node(scene, "AimSign", parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, glm::vec2(120.0f));
+    engine::Image* image = Plate(sign, glm::vec4(1, 1, 1, 0));
+    image->SetRaycastTarget(false);
+    constexpr float kLong = ControllerPanel::kAimTickLength;
+    constexpr float kThin = ControllerPanel::kAimTickWidth;
+    const struct {
+        glm::vec2 edge;
+        glm::vec2 size;
+    } ticks[] = {{{0.5f, 1}, {kThin, kLong}}, {{0.5f, 0}, {kThin, kLong}}, {{0, 0.5f}, {kLong, kThin}}, {{1, 0.5f}, {kLong, kThin}}};
+    for (const auto& t : ticks)
+        Plate(Node(scene, "AimTick", sign, t.edge, t.edge, {0, 0}, t.size), glm::vec4(1.0f))->SetRaycastTarget(false);
+    return image;
 }
 
 ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
@@ -131,27 +173,31 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     for (const auto& b : bands) Plate(Node(scene, "MaskBand", mask, b.anchor, b.pivot, {0, 0}, b.size), glm::vec4(0, 0, 0, 1))->SetRaycastTarget(false);
     hud->zoomMask = maskGroup;
 
-    // The aim sign: a reticle at the centre, red over something markable.
-    Object* sign = Node(scene, "AimSign", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {72, 72});
-    engine::Image* signImage = Plate(sign, glm::vec4(1.0f));
-    signImage->SetTexture(content::ReticleTexture());
-    signImage->SetRaycastTarget(false);
-    hud->maskSign = signImage;
+    // The aim sign at the centre, red over something markable, open where the target's head is.
+    hud->maskSign = AimSign(scene, root);
 
     // Actions: pass, speed-up above it, zoom and night vision beside them at the bottom right; the
     // mark at the bottom left, for the other thumb. No two controls share a place, so a tap never
-    // lands on a button that the frame before showed somewhere else.
+    // lands on a button that the frame before showed somewhere else. As hints, from the bottom:
+    // speed-up, pass, zoom, night vision, mark, so the hints of each moment of a night (pass and
+    // zoom; zoom, night vision and mark) stand together.
     const glm::vec2 column1{-kMargin - kButtonSize.x * 0.5f, 0}, column2{-kMargin * 2 - kButtonSize.x * 1.5f, 0};
     const float row1 = kMargin + kButtonSize.y * 0.5f, row2 = kMargin * 2 + kButtonSize.y * 1.5f;
-    hud->passBtn = ControlKey(scene, root, "PassButton", controls::kPass, GameData::GetLanguage("HudPass"), {1, 0}, {column1.x, row1});
-    hud->speedUpBtn = ControlKey(scene, root, "SpeedUpButton", controls::kSpeedUp, GameData::GetLanguage("HudSpeedUp"), {1, 0}, {column1.x, row2});
-    ControlKey(scene, root, "ZoomButton", controls::kZoom, GameData::GetLanguage("HudZoom"), {1, 0}, {column2.x, row1});
-    hud->nightVisionBtn = ControlKey(scene, root, "NightVisionButton", controls::kNightVision, GameData::GetLanguage("HudNightVision"), {1, 0},
-                                     {column2.x, row2});
-    hud->markBtn = ControlKey(scene, root, "MarkButton", controls::kMark, GameData::GetLanguage("HudMark"), {0, 0},
-                              {kMargin + kButtonSize.x * 0.5f, row1});
+    hud->passBtn =
+        ControlKey(scene, *hud, root, "PassButton", controls::kPass, GameData::GetLanguage("HudPass"), {1, 0}, {column1.x, row1}, 1);
+    hud->speedUpBtn = ControlKey(scene, *hud, root, "SpeedUpButton", controls::kSpeedUp, GameData::GetLanguage("HudSpeedUp"), {1, 0},
+                                 {column1.x, row2}, 0);
+    ControlKey(scene, *hud, root, "ZoomButton", controls::kZoom, GameData::GetLanguage("HudZoom"), {1, 0}, {column2.x, row1}, 2);
+    hud->nightVisionBtn = ControlKey(scene, *hud, root, "NightVisionButton", controls::kNightVision,
+                                     GameData::GetLanguage("HudNightVision"), {1, 0}, {column2.x, row2}, 3);
+    hud->markBtn = ControlKey(scene, *hud, root, "MarkButton", controls::kMark, GameData::GetLanguage("HudMark"), {0, 0},
+                              {kMargin + kButtonSize.x * 0.5f, row1}, 4);
+    // A frame 7 units round the control, in either look.
     auto highlight = [&](const engine::Ref<engine::ControlButton>& key) {
-        Object* hl = Node(scene, "Highlight", &key->GetObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, kButtonSize + glm::vec2(14.0f));
+        Object* hl = Node(scene, "Highlight", &key->GetObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, kButtonSize);
+        engine::RectTransform* rect = hl->GetComponent<engine::RectTransform>();
+        rect->Stretch();
+        rect->SetSizeDelta(glm::vec2(14.0f));
         Frame(scene, hl, kAlert, 4.0f);
         return hl;
     };
@@ -159,7 +205,7 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     hud->nightVisionHL = highlight(hud->nightVisionBtn);
 
     // Zoom bar on the right edge: the field of view, filling from the bottom as the view zooms in
-    // (60 degrees empty, 30 full); dragging it up zooms in.
+    // (60 degrees empty, 10 full); dragging it up zooms in, past the zoom button's 30 degrees.
     Object* bar = Node(scene, "ZoomBar", root, {1, 0.5f}, {1, 0.5f}, {-kMargin, 80}, {26, 420});
     Plate(bar, kPlate);
     Frame(scene, bar, kPhosphorDim, 2.0f);
@@ -168,9 +214,9 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     engine::Image* fillImage = Plate(fill, kPhosphorDim);
     auto* slider = bar->AddComponent<engine::Slider>();
     slider->SetDirection(engine::SliderDirection::BottomToTop);
-    slider->SetRange(60.0f, 30.0f);
+    slider->SetRange(Player::kWidestFov, Player::kNarrowestFov);
     slider->SetFillImage(fillImage);
-    slider->SetValueWithoutNotify(60.0f);
+    slider->SetValueWithoutNotify(Player::kWidestFov);
     hud->zoomBar = slider;
     Object* zoomHL = Node(scene, "ZoomHighlight", bar, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 434});
     Frame(scene, zoomHL, kPhosphor, 2.0f);

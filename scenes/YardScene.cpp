@@ -32,6 +32,7 @@
 #include "engine/render/ShaderProperty.h"
 #include "engine/render/TextMesh.h"
 #include "game/Abnormal.h"
+#include "game/CrowdPlacement.h"
 #include "game/GameManager.h"
 #include "game/Test.h"
 #include "player/Player.h"
@@ -66,18 +67,24 @@ constexpr glm::vec3 kGatePoint{96.0f, 0.0f, 0.0f};
 constexpr float kExitRoadEnd = 118.0f;
 // The crowd: 150 spawn points laid out by the spawn tool with a seed of their own, centred in the
 // western half of the yard so the walk to the gate takes 30 to 50 real seconds at walking pace.
+// No point lies west of x = 16, where the strip of ground the tower's rail hides ends with half a
+// metre to spare for the jitter and half a metre more: seen from the eye over the rail's top, the
+// lowest head (bowed in a kowtow, its centre 0.28 m up; 0.22 m on the smallest of a hard-mode
+// crowd) comes into sight at x = 15. The tool's points west of it are drawn again east of it.
 constexpr int kCrowd = 150;
 constexpr std::uint64_t kSpawnSeed = 1303;
 constexpr glm::vec3 kSpawnCentre{30.0f, 0.0f, 0.0f};
 constexpr float kSpawnRangeX = 17.0f;
+constexpr float kSpawnWestEdge = 16.0f;
 constexpr float kSpawnRangeZ = 20.0f;
 constexpr float kSpawnSpacing = 1.3f;
 // The tower: the lookout stands on it, west of the yard, looking east along the yard.
 constexpr glm::vec3 kTowerBase{-9.0f, 0.0f, 0.0f};
 constexpr float kTowerHeight = 12.0f;
 constexpr float kEyeHeight = 1.65f;
-// Guards stand along the walls and at the gate, facing the crowd.
-constexpr glm::vec3 kGuardPosts[] = {{12, 0, -29}, {12, 0, 29}, {46, 0, -29}, {46, 0, 29}, {76, 0, -9}, {76, 0, 9}};
+// Guards stand along the walls and at the gate, facing the crowd; the western pair well out of
+// the rail's blind strip, their booths clear of the street lamps at x = 18.
+constexpr glm::vec3 kGuardPosts[] = {{22, 0, -29}, {22, 0, 29}, {46, 0, -29}, {46, 0, 29}, {76, 0, -9}, {76, 0, 9}};
 // Lights: a moonless night, a few warm street lamps, two searchlights sweeping the crowd.
 // Light adds up in linear units (see the renderer's display transform): these read as a deep blue
 // night in which the ground and the figures on it can still be told apart from the tower.
@@ -435,7 +442,8 @@ void BuildYardScene(engine::Scene& scene) {
     // and the game's random sequence is left as it was.
     const engine::Random::State gameRandom = engine::Random::GetState();
     engine::Random::InitState(kSpawnSeed);
-    const std::vector<glm::vec3> points = Test::RandomPoints(kCrowd, kSpawnSpacing, kSpawnRangeX, kSpawnRangeZ);
+    std::vector<glm::vec3> points = Test::RandomPoints(kCrowd, kSpawnSpacing, kSpawnRangeX, kSpawnRangeZ);
+    crowd::MoveEastOf(points, kSpawnWestEdge - kSpawnCentre.x, kSpawnSpacing, kSpawnRangeX, kSpawnRangeZ);
     engine::Random::SetState(gameRandom);
     Object* spawnRoot = scene.CreateObject("SpawnPoints");
     spawnRoot->GetTransform().SetPosition(kSpawnCentre);

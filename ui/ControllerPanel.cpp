@@ -1,14 +1,21 @@
 #include "ui/ControllerPanel.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Utf8.h"
 #include "engine/core/Wiring.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputBindings.h"
 #include "engine/input/PointerEvents.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/GameData.h"
 #include "game/GameManager.h"
 #include "host/SendToAndroid.h"
@@ -22,6 +29,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -35,6 +43,26 @@ void Show(const engine::Ref<engine::Object>& ref, bool show) {
     if (engine::Object* o = ref.Get()) o->SetActive(show);
 }
 
+/// Canvas units `text` takes on one line at `size`, from the UI's own fonts (an estimate of 0.6 em
+/// a character without a UI).
+float TextWidth(std::string_view text, float size) {
+    std::vector<char32_t> codepoints;
+    engine::DecodeUtf8(text, codepoints);
+    engine::UiSystem* ui = engine::UiSystem::Current();
+    if (!ui) return 0.6f * size * static_cast<float>(codepoints.size());
+    engine::GlyphAtlas& atlas = ui->Fonts();
+    const int pixels = atlas.PixelSizeFor(size);
+    float width = 0.0f;
+    const engine::AtlasGlyph* previous = nullptr;
+    for (char32_t c : codepoints) {
+        const engine::AtlasGlyph& glyph = atlas.Glyph(c, pixels);
+        if (previous) width += atlas.Kerning(*previous, glyph, pixels);
+        width += glyph.advance;
+        previous = &glyph;
+    }
+    return width * size / static_cast<float>(pixels);
+}
+
 /// One handler for the zoom bar: dragging it zooms the camera directly.
 void ZoomBarChanged(float value) {
     if (GameManager* manager = GameManager::FindInstance())
@@ -45,6 +73,7 @@ void ZoomBarChanged(float value) {
 
 void ControllerPanel::Start() {
     const auto need = [this](bool present, std::string_view field) { engine::Wiring::Require(*this, "ControllerPanel", present, field); };
+    for (const ControlFaces& faces : controlFaces) need(static_cast<bool>(faces.control), "controlFaces[].control");
     need(static_cast<bool>(canvasGroup), "canvasGroup");
     need(static_cast<bool>(passBtn), "passBtn");
     need(static_cast<bool>(markBtn), "markBtn");
@@ -76,6 +105,54 @@ void ControllerPanel::Start() {
     Show(nightVisionHL, false);
     SetPassAnimation(false);
     SetMarkAnimation(false);
+    SetStyle(engine::Platform::IsAndroid() ? ControlStyle::Buttons : ControlStyle::KeyHints);
+}
+
+void ControllerPanel::Update() {
+    const ControlStyle next = controlhints::StyleAfterFrame(m_Style, engine::Input::Current(), engine::PointerInput::Current());
+    if (next != m_Style) SetStyle(next);
+}
+
+void ControllerPanel::SetStyle(ControlStyle style) {
+    m_Style = style;
+    const bool buttons = style == ControlStyle::Buttons;
+    engine::InputBindings bindings;
+    if (!buttons && !controlFaces.empty()) bindings.Load();
+    for (const ControlFaces& faces : controlFaces) {
+        engine::ControlButton* control = faces.control.Get();
+        if (!control) continue;
+        if (engine::Object* face = faces.buttonFace.Get()) face->SetActive(buttons);
+        engine::Text* hint = faces.hintText.Get();
+        if (hint) hint->GetObject().SetActive(!buttons);
+        auto* rect = control->GetObject().GetComponent<engine::RectTransform>();
+        if (!rect) continue;
+        if (buttons) {
+            rect->Place(faces.button.anchor, faces.button.pivot, faces.button.position, faces.button.size);
+            continue;
+        }
+        const std::string keys = controlhints::BoundControls(bindings, control->ControlName(), style);
+        const std::string text = keys.empty() ? faces.label : keys + " " + faces.label;
+        if (hint) {
+            hint->SetText(text);
+            hint->SetFontSize(kHintFontSize);
+        }
+        rect->Place(faces.hint.anchor, faces.hint.pivot, faces.hint.position,
+                    {TextWidth(text, kHintFontSize) + 2.0f * kHintPadding, faces.hint.size.y});
+    }
+}
+
+void ControllerPanel::FitAimSign() {
+    engine::Image* sign = maskSign.Get();
+    const engine::Camera* camera = engine::Camera::Main();
+    if (!sign || !camera) return;
+    engine::RectTransform* rect = sign->GetRectTransform();
+    const auto* view = GetObject().GetComponent<engine::RectTransform>();
+    if (!rect || !view || view->Size().y <= 0.0f) return;  // not laid out yet
+    // The view's height spans the camera's vertical field of view; the open centre spans its
+    // fixed angle of it.
+    const float hollow =
+        view->Size().y * std::tan(glm::radians(kAimHollowDegrees * 0.5f)) / std::tan(glm::radians(camera->FieldOfView() * 0.5f));
+    rect->SetSizeDelta(glm::vec2(hollow + 2.0f * kAimTickLength));
 }
 
 void ControllerPanel::FindControls() {
@@ -84,6 +161,13 @@ void ControllerPanel::FindControls() {
     GetObject().GetSelfAndDescendants(objects);
     for (engine::Object* o : objects)
         if (engine::ControlButton* button = o->GetComponent<engine::ControlButton>()) m_Controls.emplace_back(button);
+    m_AimTicks.clear();
+    if (engine::Image* sign = maskSign.Get()) {
+        objects.clear();
+        sign->GetObject().GetSelfAndDescendants(objects);
+        for (engine::Object* o : objects)
+            if (engine::Image* tick = o->GetComponent<engine::Image>(); tick && tick != sign) m_AimTicks.emplace_back(tick);
+    }
 }
 
 bool ControllerPanel::InFront() const {
@@ -117,6 +201,7 @@ bool ControllerPanel::ControlAvailable(std::string_view control) const {
 
 void ControllerPanel::LateUpdate() {
     if (engine::PointerInput* pointer = engine::PointerInput::Current()) pointer->SetLookAllowed(InFront());
+    FitAimSign();
 }
 
 void ControllerPanel::OnDisable() {
@@ -150,7 +235,11 @@ void ControllerPanel::SetZoomBarValue(float value) {
 void ControllerPanel::SetPassBtn(bool isShow) { Show(passBtn, isShow); }
 
 void ControllerPanel::SetMarkSignCol(bool isShow) {
-    if (engine::Image* sign = maskSign.Get()) sign->SetColor(isShow ? glm::vec4(1, 0, 0, 1) : glm::vec4(1, 1, 1, 1));
+    const glm::vec4 colour = isShow ? glm::vec4(1, 0, 0, 1) : glm::vec4(1, 1, 1, 1);
+    // The sign keeps its own image clear (it would cover the target) and its ticks draw its colour.
+    if (engine::Image* sign = maskSign.Get()) sign->SetColor(glm::vec4(glm::vec3(colour), 0.0f));
+    for (const auto& ref : m_AimTicks)
+        if (engine::Image* tick = ref.Get()) tick->SetColor(colour);
 }
 
 void ControllerPanel::SetMarkBtn(bool isShow) {

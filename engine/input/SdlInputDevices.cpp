@@ -252,6 +252,13 @@ void SdlInputDevices::HandleEvent(const SDL_Event& event) {
                 m_Pointer.Push({PointerEvent::Kind::Move, PointerEvent::kMousePointerId, ToFramePixels(event.motion.x, event.motion.y)});
             }
             break;
+        case SDL_MOUSEWHEEL:
+            // A touchpad's emulated wheel still scrolls; a touchscreen's does not (fingers look).
+            if (event.wheel.which != SDL_TOUCH_MOUSEID) {
+                const float notches = event.wheel.preciseY * (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+                m_Input.AddAxisDelta(kWheelAxis, notches);
+            }
+            break;
         case SDL_MOUSEBUTTONDOWN: HandleMouseButton(event, true); break;
         case SDL_MOUSEBUTTONUP: HandleMouseButton(event, false); break;
         case SDL_FINGERDOWN:

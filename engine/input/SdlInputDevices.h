@@ -22,8 +22,8 @@ class Platform;
 class PointerInput;
 
 /// Mouse, keyboard, touch and gamepads read from SDL's event queue at step 1 of every frame and
-/// fed into the named controls ("Mouse X", "Mouse Y", "Mark", "Zoom", "Pass", "NightVision",
-/// "SpeedUp", "Back") and into the UI's pointer feed.
+/// fed into the named controls ("Mouse X", "Mouse Y", the wheel's "Mouse ScrollWheel", "Mark",
+/// "Zoom", "Pass", "NightVision", "SpeedUp", "Back") and into the UI's pointer feed.
 ///
 /// Looking: a click on the view (not on the UI) grabs the mouse (relative mode, cursor hidden);
 /// from then on motion turns the view and the mouse buttons are game controls. Escape, a focus
@@ -41,6 +41,9 @@ public:
     /// is an amount (Input::AddAxisDelta), so a pixel turns the same at any frame rate; a unit is
     /// what a full-rate level of 1 adds up to in a second. 600 pixels make one unit.
     static constexpr float kMouseLookScale = 1.0f / 600.0f;
+    /// The axis the mouse wheel's notches are fed into as motion (one notch one unit, away from
+    /// the user positive, whatever the system's "natural" scrolling does).
+    static constexpr const char* kWheelAxis = "Mouse ScrollWheel";
     /// Look motion per pixel of a finger's drag on the view (400 pixels make one unit).
     static constexpr float kTouchLookScale = 1.0f / 400.0f;
     /// The look level (a rate: Input::SetAxis) with the right stick fully over; a held stick turns

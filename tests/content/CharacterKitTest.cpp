@@ -1,6 +1,7 @@
 #include "actors/Guard.h"
 #include "actors/Observer.h"
 #include "content/character/CharacterMeshes.h"
+#include "effects/EffectLayers.h"
 #include "content/character/CharacterRig.h"
 #include "actors/DistortionMark.h"
 #include "game/Layers.h"
@@ -51,7 +52,9 @@ protected:
         std::vector<engine::MeshRenderer*> renderers;
         figure->GetComponentsInChildren(renderers, true);
         std::vector<DrawnSlot> slots;
-        for (engine::MeshRenderer* r : renderers)
+        for (engine::MeshRenderer* r : renderers) {
+            // The heat haze's volume is seen only by the render mask, never drawn as the figure.
+            if (r->GetObject().Layer() == effect_layers::kHeatHaze) continue;
             for (int slot = 0; slot < r->SlotCount(); ++slot) {
                 const auto it = kinds.find(r->GetMesh(slot).get());
                 if (it == kinds.end()) {
@@ -60,6 +63,7 @@ protected:
                 }
                 slots.push_back({r, slot, it->second});
             }
+        }
         return slots;
     }
 

@@ -267,42 +267,47 @@ TEST_F(YardControlsTest, TheMarkFeedbackNeverLeavesAMarkButtonOverTheNextPassNor
     EXPECT_TRUE(Touchable("MarkButton"));
 }
 
-TEST_F(YardControlsTest, NoTwoControlsShareAPlaceAtAnyWindowSize) {
+TEST_F(YardControlsTest, NoTwoControlsShareAPlaceAtAnyWindowSizeAsButtonsOrAsHints) {
     // Everything the HUD can show, shown at once; nothing may cover anything else.
     m_Hud->SetMarkBtn(true);
     m_Hud->SetPassBtn(true);
     m_Hud->SetSpeedUpBtn(true);
     m_Hud->SetNightVisionBtn(true);
     m_Hud->SetZoomHL(true);
+    m_Hud->SetPassAnimation(true);
     const char* kParts[] = {"PassButton", "MarkButton", "SpeedUpButton", "ZoomButton", "NightVisionButton", "ZoomBar",
-                            "PauseButton", "Battery", "GameTime", "Counts"};
-    for (glm::ivec2 window : {glm::ivec2(800, 600), glm::ivec2(1280, 720), glm::ivec2(1280, 1024), glm::ivec2(1920, 1080),
-                              glm::ivec2(2560, 1080), glm::ivec2(720, 1280)}) {
-        SCOPED_TRACE(testing::Message() << window.x << "x" << window.y);
-        m_Ui->SetScreenSize(window);
-        m_Ui->UpdateLayout();
-        // The frame statistics (F3) count as one more part: they must cover none of the HUD.
-        engine::StatsOverlay stats;
-        const engine::OverlayList& list = stats.Build(engine::FrameStats{}, 16.6, window);
-        ASSERT_FALSE(list.Vertices().empty());
-        engine::UiRect statsBox{glm::vec2(1e9f), glm::vec2(-1e9f)};
-        for (const engine::OverlayVertex& v : list.Vertices()) {
-            statsBox.min = glm::min(statsBox.min, v.position);
-            statsBox.max = glm::max(statsBox.max, v.position);
-        }
-        std::vector<std::pair<const char*, engine::UiRect>> rects{{"the frame statistics", statsBox}};
-        for (const char* name : kParts) {
-            engine::Object* o = m_Hud->GetObject().Find(name);
-            ASSERT_NE(o, nullptr) << name;
-            const engine::UiRect r = o->GetComponent<engine::RectTransform>()->ScreenRect();
-            EXPECT_GE(r.min.x, 0.0f) << name;
-            EXPECT_GE(r.min.y, 0.0f) << name;
-            EXPECT_LE(r.max.x, static_cast<float>(window.x)) << name;
-            EXPECT_LE(r.max.y, static_cast<float>(window.y)) << name;
-            for (const auto& [other, q] : rects)
-                EXPECT_FALSE(r.min.x < q.max.x && q.min.x < r.max.x && r.min.y < q.max.y && q.min.y < r.max.y)
-                    << name << " overlaps " << other;
-            rects.emplace_back(name, r);
+                            "PauseButton", "Battery", "GameTime", "Counts", "PassFeedback"};
+    const glm::ivec2 kWindows[] = {glm::ivec2(800, 600), glm::ivec2(1280, 720), glm::ivec2(1280, 1024), glm::ivec2(1920, 1080),
+                                   glm::ivec2(2560, 1080), glm::ivec2(720, 1280)};
+    for (ControlStyle style : {ControlStyle::Buttons, ControlStyle::KeyHints, ControlStyle::PadHints}) {
+        m_Hud->SetStyle(style);
+        for (glm::ivec2 window : kWindows) {
+            SCOPED_TRACE(testing::Message() << "style " << static_cast<int>(style) << ", " << window.x << "x" << window.y);
+            m_Ui->SetScreenSize(window);
+            m_Ui->UpdateLayout();
+            // The frame statistics (F3) count as one more part: they must cover none of the HUD.
+            engine::StatsOverlay stats;
+            const engine::OverlayList& list = stats.Build(engine::FrameStats{}, 16.6, window);
+            ASSERT_FALSE(list.Vertices().empty());
+            engine::UiRect statsBox{glm::vec2(1e9f), glm::vec2(-1e9f)};
+            for (const engine::OverlayVertex& v : list.Vertices()) {
+                statsBox.min = glm::min(statsBox.min, v.position);
+                statsBox.max = glm::max(statsBox.max, v.position);
+            }
+            std::vector<std::pair<const char*, engine::UiRect>> rects{{"the frame statistics", statsBox}};
+            for (const char* name : kParts) {
+                engine::Object* o = m_Hud->GetObject().Find(name);
+                ASSERT_NE(o, nullptr) << name;
+                const engine::UiRect r = o->GetComponent<engine::RectTransform>()->ScreenRect();
+                EXPECT_GE(r.min.x, 0.0f) << name;
+                EXPECT_GE(r.min.y, 0.0f) << name;
+                EXPECT_LE(r.max.x, static_cast<float>(window.x)) << name;
+                EXPECT_LE(r.max.y, static_cast<float>(window.y)) << name;
+                for (const auto& [other, q] : rects)
+                    EXPECT_FALSE(r.min.x < q.max.x && q.min.x < r.max.x && r.min.y < q.max.y && q.min.y < r.max.y)
+                        << name << " overlaps " << other;
+                rects.emplace_back(name, r);
+            }
         }
     }
 }

@@ -184,5 +184,5 @@ TEST_F(YardReplayTest, AReplayWithTheSameSeedIsTheSameRunEveryTimeAndPinned) {
     EXPECT_GT(nights, 0) << "the replay plays nights";
     EXPECT_EQ(nightsAgain, nights);
     EXPECT_EQ(second, first) << "the second yard of the process plays differently from the first";
-    EXPECT_EQ(first, 14703019977656713155ull) << "pinned: a change that alters the run must say so and update this";
+    EXPECT_EQ(first, 15662621688270695586ull) << "pinned: a change that alters the run must say so and update this";
 }

@@ -281,6 +281,29 @@ TEST_F(InputDevicesTest, TheRightStickHoldsALookLevelAndTheMouseGivesMotion) {
     EXPECT_EQ(GetInput().GetAxis("Mouse Y"), 0.0f);
 }
 
+TEST_F(InputDevicesTest, WheelNotchesAreMotionAwayFromTheUserWhateverTheScrollingDirection) {
+    auto wheel = [](float notches, bool flipped, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.which = which;
+        e.wheel.y = static_cast<Sint32>(notches);
+        e.wheel.preciseY = notches;
+        e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        return e;
+    };
+    const char* axis = engine::SdlInputDevices::kWheelAxis;
+    Frame({wheel(1.0f, false), wheel(1.0f, false)});
+    EXPECT_FLOAT_EQ(GetInput().GetAxisDelta(axis), 2.0f) << "two notches away from the user";
+    Frame({wheel(-1.0f, true)});
+    EXPECT_FLOAT_EQ(GetInput().GetAxisDelta(axis), 1.0f) << "natural scrolling reports the same turn flipped";
+    Frame({wheel(0.5f, false)});
+    EXPECT_FLOAT_EQ(GetInput().GetAxisDelta(axis), 0.5f) << "a touchpad's fraction of a notch";
+    Frame({wheel(1.0f, false, SDL_TOUCH_MOUSEID)});
+    EXPECT_EQ(GetInput().GetAxisDelta(axis), 0.0f) << "a touchscreen's emulated wheel is not a wheel";
+    Frame();
+    EXPECT_EQ(GetInput().GetAxisDelta(axis), 0.0f) << "motion lasts its frame";
+}
+
 TEST_F(InputDevicesTest, AClickOnALookPadGrabsTheMouseButAFingerOnItIsThePadsToTurn) {
     // The view is covered by a look pad (left half) and buttons (right half), as in the yard.
     m_Pointer.SetUiHitTest([](glm::vec2 p) { return p.x < 640.0f ? Target::LookSurface : Target::Control; });
