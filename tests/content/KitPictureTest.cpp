@@ -309,10 +309,13 @@ TEST_F(KitPictureTest, EveryPoseAndVariantShowsAtNightWithNightVisionAndInBright
     for (std::size_t i = 0; i < figures.size(); ++i) {
         SCOPED_TRACE(lineup[i].label);
         const int lit = FigurePixels(bright, emptyBright, *camera, xs[i], lineup[i].slots);
-        const int glowing = FigurePixels(glow, emptyNight, *camera, xs[i], lineup[i].slots);
+        // The night behind them is no longer black (the display transform lifts it): a figure counts
+        // where it stands 24 levels off it. Without the device most figures already read so; that
+        // the device lifts them is the brightness check below.
+        const int glowing = FigurePixels(glow, emptyNight, *camera, xs[i], lineup[i].slots, 24);
         std::printf("%-14s lit %5d px, glowing %5d px\n", lineup[i].label, lit, glowing);
         EXPECT_GT(lit, 1200) << "the figure shows in light";
-        EXPECT_GT(glowing, 1200) << "the figure glows in night vision";
+        EXPECT_GT(glowing, 1200) << "the figure shows in night vision";
     }
     const float nightLevel = FigureBrightness(night, bright, emptyBright);
     const float glowLevel = FigureBrightness(glow, bright, emptyBright);
@@ -354,7 +357,10 @@ TEST_F(KitPictureTest, FromTheTowerThroughTheScopeEveryFigureIsSeen) {
     for (std::size_t i = 0; i < figures.size(); ++i) {
         SCOPED_TRACE(lineup[i].label);
         const int lit = FigurePixels(bright, emptyBright, *camera, xs[i], lineup[i].slots);
-        const int glowing = FigurePixels(glow, emptyNight, *camera, xs[i], lineup[i].slots);
+        // The night behind them is no longer black (the display transform lifts it): a figure counts
+        // where it stands 24 levels off it. Without the device most figures already read so; that
+        // the device lifts them is the brightness check below.
+        const int glowing = FigurePixels(glow, emptyNight, *camera, xs[i], lineup[i].slots, 24);
         std::printf("%-14s lit %4d px, glowing %4d px\n", lineup[i].label, lit, glowing);
         EXPECT_GT(lit, 60) << "dozens of pixels even lying down";
         EXPECT_GT(glowing, 60);
