@@ -1,5 +1,6 @@
 #include "engine/render/DrawVariants.h"
 
+#include "engine/core/HashMix.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -7,15 +8,7 @@ namespace {
 
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
-std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
-    // splitmix64 step over the running hash.
-    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    h ^= h >> 30;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 27;
-    h *= 0x94D049BB133111EBull;
-    return h ^ (h >> 31);
-}
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) { return HashMix(h, v); }
 
 }  // namespace
 

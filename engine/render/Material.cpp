@@ -1,5 +1,6 @@
 #include "engine/render/Material.h"
 
+#include "engine/core/HashMix.h"
 #include "engine/render/ShaderKeyword.h"
 #include "engine/render/ShaderProperty.h"
 
@@ -9,15 +10,7 @@
 namespace engine {
 namespace {
 
-std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
-    // splitmix64 step over the running hash.
-    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    h ^= h >> 30;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 27;
-    h *= 0x94D049BB133111EBull;
-    return h ^ (h >> 31);
-}
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) { return HashMix(h, v); }
 
 std::uint64_t Bits(float f) {
     std::uint32_t u = 0;
