@@ -10,8 +10,8 @@ class Material;
 class MeshRenderer;
 }  // namespace engine
 
-/// A person in the yard: markable, with a night-vision look (the materials glow while the
-/// player's night vision is on).
+/// A person in the yard: markable, with a night-vision look (the skin glows while the player's
+/// night vision is on).
 class Actor : public CanMark {
 public:
     /// Main body renderer, set in the character template. Its slot 0 is the clothing (the tint
@@ -23,7 +23,9 @@ public:
     /// Takes every material instance of the renderers once, in slot order, then switches the
     /// glow off.
     virtual void Init();
-    /// Glow on or off: the "_EMISSION" keyword on every material of both renderers.
+    /// Glow on or off: the "_EMISSION" keyword on every material of both renderers. What each
+    /// gives off is the emission colour the kit gave it: the skin its warm glow, the clothing
+    /// nothing (see CharacterKit.h).
     void SetNightVision(bool isOpen);
 
 protected:

@@ -5,6 +5,7 @@
 #include "audio/AudioManager.h"
 #include "audio/SoundNames.h"
 #include "effects/FeatureNames.h"
+#include "effects/NightVisionFeature.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -343,6 +344,8 @@ void GameManager::ResetLight() {
 }
 
 void GameManager::SetNightVision(bool isOpen) {
+    // The device's picture, then the people's glow it shows.
+    features::SetActive(forwardRendererData.get(), NightVisionFeature::kName, isOpen);
     for (const auto& ref : guards)
         if (Guard* g = ref.Get()) g->SetNightVision(isOpen);
     for (const auto& ref : observers)
@@ -392,4 +395,5 @@ void GameManager::OnDisable() {
     }
     features::SetActive(forwardRendererData.get(), features::kRenderMask, false);
     features::SetActive(forwardRendererData.get(), features::kAirDistortion, false);
+    features::SetActive(forwardRendererData.get(), NightVisionFeature::kName, false);
 }

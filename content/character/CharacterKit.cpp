@@ -102,13 +102,17 @@ Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
         joints.push_back(object);
     }
 
-    auto body = LitMaterial("Body", look.bodyGlow);
-    auto clothing = LitMaterial("Clothing", look.clothingGlow);
+    // What glows in the night vision device is what lives: the skin. The clothing and the gear
+    // (respirator, rifle) give off nothing.
+    auto body = LitMaterial("Body", look.skinGlow);
+    auto clothing = LitMaterial("Clothing", glm::vec3(0.0f));
+    auto gear = LitMaterial("Gear", glm::vec3(0.0f));
     auto* rig = root->AddComponent<CharacterRig>();
     rig->SetMeshes(meshes);
     // The actor's main renderer: the first part that wears the clothing over the skin, so the
-    // tint (slot 0) reaches the clothing only and the glow (every slot) both; the outfit's meshes
-    // decide which part that is. The second renderer is the coat, clothing only.
+    // tint (slot 0) reaches the clothing only and the night vision switch (every slot) reaches the
+    // skin; the outfit's meshes decide which part that is. The second renderer is the coat,
+    // clothing only.
     engine::MeshRenderer* mainRenderer = nullptr;
     engine::MeshRenderer* clothingRenderer = nullptr;
     auto consider = [&](engine::MeshRenderer* part) {
@@ -124,14 +128,14 @@ Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
             covering = meshes->headCovering;
             faceCovering = meshes->faceCovering;
         }
-        const bool clothes = meshes->clothing[j] || covering;
-        const bool skin = meshes->body[j] || faceCovering;
+        const bool clothes = meshes->clothing[j] || covering || faceCovering;
+        const bool skin = static_cast<bool>(meshes->body[j]);
         if (!clothes && !skin) continue;
         engine::MeshRenderer* part = AddPart(joint, PartName(*joint, clothes, skin),
                                              {{meshes->clothing[j], clothing},
                                               {covering, clothing},
-                                              {meshes->body[j], body},
-                                              {faceCovering, body}});
+                                              {faceCovering, gear},
+                                              {meshes->body[j], body}});
         rig->AddPart(&part->GetObject(), j);
         consider(part);
         if (j == kChest) clothingRenderer = part;
@@ -142,7 +146,7 @@ Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
     Object* mask = nullptr;
     if (evacuee && meshes->headCovering) {
         mask = scene.CreateObject("Mask", head);
-        consider(AddPart(mask, "Covering", {{meshes->headCovering, clothing}, {meshes->faceCovering, body}}));
+        AddPart(mask, "Covering", {{meshes->headCovering, clothing}, {meshes->faceCovering, gear}});
         rig->AddPart(mask, kHead);
     }
     if (!mainRenderer) {
@@ -166,7 +170,7 @@ Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
         const glm::mat4 inHand = GuardRifleInHand(measures);
         rifle->GetTransform().SetLocalPosition(glm::vec3(inHand[3]));
         rifle->GetTransform().SetLocalRotation(glm::quat_cast(glm::mat3(inHand)));
-        AddPart(rifle, "Rifle clothes", {{meshes->rifle, clothing}});
+        AddPart(rifle, "Rifle gear", {{meshes->rifle, gear}});
         rig->AddPart(rifle, kHandR);
         auto* guard = root->AddComponent<Guard>();
         guard->m_Renderer = mainRenderer;
@@ -178,11 +182,10 @@ Object* BuildFigure(engine::Scene& scene, const FigureSpec& spec) {
 
     animator->SetController(EvacueeController(measures, spec.idle));
 
+    // The two look anomalies' head gear: things, not flesh, so cold (dark) in the night vision
+    // device where a face would glow. Their own materials, which the game's tints leave alone.
     Object* face = scene.CreateObject("Face", head);
-    auto faceMaterial = LitMaterial("BlankFace", {0.20f, 0.20f, 0.19f});
-    // Pale even in the dark: faintly lit from within, whether or not night vision is on.
-    faceMaterial->EnableKeyword(engine::ShaderKeyword::kEmission);
-    AddPart(face, "Disc", {{meshes->blankFace, faceMaterial}});
+    AddPart(face, "Mask", {{meshes->blankFace, LitMaterial("BlankFace", glm::vec3(0.0f))}});
     face->SetActive(false);
     rig->AddPart(face, kHead);
     Object* wrapped = scene.CreateObject("WrappedHead", head);

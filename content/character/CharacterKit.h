@@ -17,20 +17,27 @@ namespace content {
 /// Animator, a CharacterRig, and its game component), the joint objects under it named as the
 /// skeleton's joints, and under each joint that carries meshes one part object drawing them with
 /// one renderer, a slot per mesh, clothing before skin ("chest clothes", "hand.L skin", "neck
-/// clothes and skin"). All the parts of one figure share two material instances, the body (skin)
-/// and the clothing, so what the game sets on one reaches the whole body or the whole clothing;
-/// parts of figures of one look share meshes, so a crowd costs one instanced draw per part mesh.
+/// clothes and skin"). All the parts of one figure share three material instances, the body
+/// (skin), the clothing and the gear (the respirator, the rifle), so what the game sets on one
+/// reaches the whole body or the whole clothing; parts of figures of one look share meshes, so a
+/// crowd costs one instanced draw per part mesh.
 ///
-/// The game tints slot 0 of m_Renderer and m_Renderer1 and lights every slot of both: the kit
-/// sets m_Renderer to the first part that wears the clothing in slot 0 over the skin in a later
-/// one (an evacuee's head covering: the hood and the respirator; a guard's head and the helmet it
+/// The one rule of the lookout's night vision holds for every figure: the living glow, what is
+/// not alive stays cold. Only the body material has an emission colour (CharacterLook::skinGlow);
+/// the clothing, the gear and the look anomalies' own materials (the blank face, the bandages)
+/// have none, so whichever of them night vision switches on, only the skin shines in the device.
+///
+/// The game tints slot 0 of m_Renderer and m_Renderer1 and switches night vision on every slot
+/// of both: the kit sets m_Renderer to the first part that wears the clothing in slot 0 over the
+/// skin in a later one (an evacuee's neck in the coat's collar; a guard's head and the helmet it
 /// never takes off; the long coat's high collar round the neck), and m_Renderer1 to the chest
 /// (clothing only). So the clothes take the colour, the faces and hands keep theirs, and night
-/// vision makes both glow.
+/// vision reaches the skin.
 ///
 /// An evacuee also has, under "head": "Mask" (its part "Covering": hood, and respirator where the
-/// outfit has one; shown), "Face" and "WrappedHead" (the look anomalies, hidden); under the root
-/// "Distortion" (hidden) with its own wider collider; and a disabled NavMeshAgent for the walk back.
+/// outfit has one; shown), "Face" and "WrappedHead" (the look anomalies, hidden; both read from
+/// every side, see FigureMeshes); under the root "Distortion" (hidden) with its own wider
+/// collider; and a disabled NavMeshAgent for the walk back.
 
 /// A kind of figure; the templates below are specs of it. A new variant is a new spec.
 struct FigureSpec {

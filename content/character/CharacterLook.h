@@ -18,9 +18,10 @@ struct CharacterLook {
     glm::vec3 trousers{0.28f, 0.30f, 0.34f};
     glm::vec3 shoes{0.10f, 0.09f, 0.08f};
     glm::vec3 skin{0.78f, 0.60f, 0.48f};
-    /// Added to the body and clothing while the lookout's night vision is on ("_EMISSION").
-    glm::vec3 bodyGlow{0.30f, 0.36f, 0.30f};
-    glm::vec3 clothingGlow{0.16f, 0.20f, 0.16f};
+    /// What the skin gives off in the lookout's night vision device ("_EMISSION"): the living
+    /// glow warm. Nothing worn or carried gives off anything (clothing, gear, masks, bandages), so
+    /// in the device the skin is brighter than whatever is next to it, on every kind of figure.
+    glm::vec3 skinGlow{0.95f, 0.80f, 0.64f};
 
     /// The evacuees of the Normal mode: all alike, so that the one who is wrong stands out. A light
     /// grey-blue coat, so the game's blue and red tints read strongly on it.
@@ -47,8 +48,6 @@ struct CharacterLook {
         look.trousers = {0.03f, 0.03f, 0.03f};
         look.shoes = {0.02f, 0.02f, 0.02f};
         look.skin = {0.55f, 0.55f, 0.56f};
-        // Dimmer than the crowd in night vision, but there: a tall dark shape, not a hole.
-        look.clothingGlow = {0.10f, 0.12f, 0.10f};
         return look;
     }
 

@@ -6,6 +6,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -109,6 +111,55 @@ std::shared_ptr<const Mesh> Hood(const Shapes& shapes, float radius, const glm::
     return hood;
 }
 
+/// A shell round the head built on a grid of latitudes and longitudes (the longitude 0 faces the
+/// figure's front, +Z), whose cells `colourAt` colours or leaves open (a negative red), so the
+/// edges of bands and openings run along the grid's lines. Lined inside in a darker shade so an
+/// opening never shows the sky through the far side (not at the farthest level, where an opening
+/// is a pixel); `stretch` shapes the ball to the head. `rows` and `columns` are the near level's.
+std::shared_ptr<Mesh> GridShell(const Shapes& shapes, std::string name, float radius, const glm::vec3& at, const glm::vec3& stretch,
+                                int rows, int columns,
+                                const std::function<glm::vec3(float latitude, float longitude)>& colourAt) {
+    const int along = std::max(rows / std::min(shapes.divisor, 2), 4);
+    const int around = std::max(columns / std::min(shapes.divisor, 2), 8);
+    const int sides = shapes.Details() ? 2 : 1;
+    auto shell = std::make_shared<Mesh>(std::move(name));
+    std::vector<engine::MeshVertex>& vertices = shell->MutableVertices();
+    std::vector<std::uint32_t>& indices = shell->MutableIndices();
+    auto direction = [](float latitude, float longitude) {
+        const float phi = glm::radians(latitude);
+        const float theta = glm::radians(longitude);
+        return glm::vec3(std::sin(theta) * std::cos(phi), std::sin(phi), std::cos(theta) * std::cos(phi));
+    };
+    for (int row = 0; row < along; ++row)
+        for (int column = 0; column < around; ++column) {
+            const float lat0 = -90.0f + 180.0f * static_cast<float>(row) / static_cast<float>(along);
+            const float lat1 = -90.0f + 180.0f * static_cast<float>(row + 1) / static_cast<float>(along);
+            const float lon0 = -180.0f + 360.0f * static_cast<float>(column) / static_cast<float>(around);
+            const float lon1 = -180.0f + 360.0f * static_cast<float>(column + 1) / static_cast<float>(around);
+            const glm::vec3 colour = colourAt(0.5f * (lat0 + lat1), 0.5f * (lon0 + lon1));
+            if (colour.r < 0.0f) continue;
+            const glm::vec3 corners[4] = {direction(lat0, lon0), direction(lat0, lon1), direction(lat1, lon1), direction(lat1, lon0)};
+            for (int side = 0; side < sides; ++side) {
+                const float inset = side == 1 ? 0.94f : 1.0f;
+                const glm::u8vec4 tint(glm::u8vec3(glm::round((side == 1 ? Shade(colour, 0.35f) : colour) * 255.0f)), 255);
+                const auto first = static_cast<std::uint32_t>(vertices.size());
+                for (const glm::vec3& d : corners) {
+                    engine::MeshVertex v;
+                    v.position = d * radius * inset * stretch + at;
+                    v.normal = side == 1 ? -d : d;
+                    v.color = tint;
+                    vertices.push_back(v);
+                }
+                for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(first + i);
+            }
+        }
+    shell->OrientTrianglesToNormals();
+    shell->MarkChanged();
+    return shell;
+}
+
+constexpr glm::vec3 kOpening{-1.0f};
+
 using Key = std::tuple<std::vector<float>, int>;
 
 Key KeyOf(const CharacterLook& look, Outfit outfit) {
@@ -165,6 +216,10 @@ std::shared_ptr<FigureMeshes> BuildMeshes(const CharacterLook& look, Outfit outf
         // A paler strip down the coat's front where it buttons: shows which way a figure faces.
         chest.push_back(
             {shapes.Detail(shapes.Box(glm::vec3(0.05f, 0.24f, 0.02f) * s)), glm::vec3(0.0f, 0.08f, 0.11f) * s, Shade(coat, 1.35f)});
+        // The coat's collar, where the hood is sewn on: the neck wears clothing over skin, so the
+        // neck is the kit's main renderer for this figure (its head gear may come off).
+        f->clothing[kNeck] = Build("Collar", {{shapes.Cylinder(0.085f * s, 0.06f * s), glm::vec3(0.0f, -0.01f * s, -0.005f * s),
+                                               Shade(coat, 0.85f)}});
     }
     f->clothing[kChest] = Build("Chest", chest);
 
@@ -229,24 +284,39 @@ std::shared_ptr<FigureMeshes> BuildMeshes(const CharacterLook& look, Outfit outf
             break;
     }
     // Replacements of the head covering for the two look anomalies: both show from far away as a
-    // pale shape where every other evacuee shows a hood and a dark respirator.
-    f->blankFace =
-        Build("BlankFace", {
-                               {shapes.Cylinder(0.155f * s, 0.025f * s, 20), glm::vec3(0.0f, hc + 0.01f * s, hr + 0.015f * s),
-                                glm::vec3(0.95f, 0.94f, 0.90f), glm::vec3(1.0f, 1.0f, 1.2f), AboutX(90.0f)},
-                               {shapes.Ball(0.045f * s), glm::vec3(-0.06f * s, hc + 0.035f * s, hr + 0.03f * s),
-                                glm::vec3(0.01f), glm::vec3(1.0f, 1.4f, 0.45f)},
-                               {shapes.Ball(0.045f * s), glm::vec3(0.06f * s, hc + 0.035f * s, hr + 0.03f * s),
-                                glm::vec3(0.01f), glm::vec3(1.0f, 1.4f, 0.45f)},
-                           });
-    std::vector<Piece> bandage{{shapes.Ball(hr * 1.5f), glm::vec3(0.0f, hc + 0.02f * s, 0.0f), glm::vec3(0.88f, 0.85f, 0.76f),
-                                glm::vec3(1.0f, 1.05f, 1.0f)}};
-    const glm::vec3 band(0.66f, 0.62f, 0.52f);
-    const float tilts[][2] = {{20.0f, 0.0f}, {-25.0f, 10.0f}, {70.0f, 30.0f}, {-60.0f, -40.0f}};
-    for (const auto& tilt : tilts)
-        bandage.push_back({shapes.Cylinder(hr * 1.53f, 0.035f * s, 16), glm::vec3(0.0f, hc + 0.02f * s, 0.0f), band,
-                           glm::vec3(1.0f, 1.0f, 1.0f), AboutZ(tilt[0]) * AboutX(tilt[1])});
-    f->bandagedHead = Build("BandagedHead", bandage);
+    // pale shape where every other evacuee shows a hood and a dark respirator, and from behind and
+    // the sides as pale bands over the bare head, where every other evacuee shows the back of its
+    // hood: in the night vision device, cold bands across a warm head where a hood is all cold.
+    const glm::vec3 mask(0.95f, 0.94f, 0.90f);
+    std::vector<Piece> blank{
+        {shapes.Cylinder(0.155f * s, 0.025f * s, 20), glm::vec3(0.0f, hc + 0.01f * s, hr + 0.015f * s), mask, glm::vec3(1.0f, 1.0f, 1.2f),
+         AboutX(90.0f)},
+        {shapes.Ball(0.045f * s), glm::vec3(-0.06f * s, hc + 0.035f * s, hr + 0.03f * s), glm::vec3(0.01f), glm::vec3(1.0f, 1.4f, 0.45f)},
+        {shapes.Ball(0.045f * s), glm::vec3(0.06f * s, hc + 0.035f * s, hr + 0.03f * s), glm::vec3(0.01f), glm::vec3(1.0f, 1.4f, 0.45f)},
+    };
+    // The mask's ties: a wide strap round the head at the eyes, behind the disc's rim, and one
+    // over the crown from the disc's top to the back of the head.
+    blank.push_back({GridShell(shapes, "MaskStraps", hr * 1.05f, {0.0f, hc + 0.005f * s, 0.0f}, {0.92f, 1.1f, 1.02f}, 16, 24,
+                               [mask](float latitude, float longitude) {
+                                   const float back = std::abs(longitude);
+                                   const bool round = latitude > 0.0f && latitude < 34.0f && back > 55.0f;
+                                   const bool crown = latitude > 0.0f && (back > 160.0f || (back < 20.0f && latitude > 50.0f));
+                                   return round || crown ? mask : kOpening;
+                               })});
+    f->blankFace = Build("BlankFace", blank);
+    // The wrapped head: turns of bandage round a swollen head, close over the face and the crown,
+    // loose round the back and sides, where the head shows between them.
+    const glm::vec3 bandage(0.88f, 0.85f, 0.76f);
+    const glm::vec3 band(0.70f, 0.66f, 0.56f);
+    f->bandagedHead = GridShell(shapes, "BandagedHead", hr * 1.32f, {0.0f, hc + 0.02f * s, 0.0f}, {1.0f, 1.06f, 1.0f}, 16, 24,
+                                [&](float latitude, float longitude) {
+                                    // Rows of 11.25 degrees from the bottom; every third one a gap.
+                                    const int row = static_cast<int>((latitude + 90.0f) / 11.25f);
+                                    if (latitude < -56.0f) return kOpening;
+                                    if (std::abs(longitude) < 70.0f || latitude > 56.0f) return bandage;
+                                    if (row % 3 == 2) return kOpening;
+                                    return row % 6 < 3 ? bandage : band;
+                                });
 
     if (uniform) {
         const glm::vec3 metal(0.07f, 0.07f, 0.075f);

@@ -31,13 +31,18 @@ struct FigureMeshes {
     // On the head joint. Null where the outfit has none.
     /// The head covering: the evacuees' hood, the guard's helmet, the wide hat (clothing material).
     std::shared_ptr<const engine::Mesh> headCovering;
-    /// Worn with the covering over the face: the evacuees' respirator (body material).
+    /// Worn with the covering over the face: the evacuees' respirator (gear material).
     std::shared_ptr<const engine::Mesh> faceCovering;
-    /// "Something on the face": a pale blank disc with two big black eyes (its own material).
+    /// "Something on the face": a pale blank disc with two big black eyes, tied on with pale
+    /// straps round the bare head and over its crown, so it reads from behind and the sides too
+    /// (its own material).
     std::shared_ptr<const engine::Mesh> blankFace;
-    /// "Head wrapped": a swollen ball of bandages (its own material).
+    /// "Head wrapped": turns of bandage round a swollen head, closed over the face and the crown,
+    /// loose at the back and sides where the head shows between them (its own material). From the
+    /// front the device shows no warm face in it, from behind warm stripes where a hood is cold.
     std::shared_ptr<const engine::Mesh> bandagedHead;
-    /// The guard's rifle, in its own space: grip at the origin, barrel along +Z, top along +Y.
+    /// The guard's rifle, in its own space: grip at the origin, barrel along +Z, top along +Y
+    /// (gear material).
     std::shared_ptr<const engine::Mesh> rifle;
 };
 

@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -79,6 +80,29 @@ public:
         m_EnqueuedPasses.clear();
     }
 
+    /// What the renderer's image probe last read of this camera's image (ImageProbe): the mean
+    /// colour (0..1) of the centred square and the frame it was drawn in (0: none yet).
+    struct ProbedImage {
+        glm::vec3 mean{0.0f};
+        std::uint64_t frame = 0;
+    };
+    /// Asks the renderer to read back, at the end of the frame about to be drawn, the centred
+    /// square whose side is `share` of the image's shorter side; for a pass or feature that wants
+    /// it every frame it runs (the read arrives a frame or two later).
+    void RequestImageProbe(float share) {
+        m_ProbeRequested = true;
+        m_ProbeShare = std::clamp(share, 0.01f, 1.0f);
+    }
+    /// True once after a request; the renderer takes it at the end of the camera's frame.
+    bool TakeImageProbeRequest() {
+        const bool requested = m_ProbeRequested;
+        m_ProbeRequested = false;
+        return requested;
+    }
+    float ImageProbeShare() const { return m_ProbeShare; }
+    const ProbedImage& LastProbedImage() const { return m_Probed; }
+    void SetProbedImage(const ProbedImage& image) { m_Probed = image; }
+
     std::size_t& RegistrySlot() { return m_Slot; }
 
 protected:
@@ -97,6 +121,9 @@ private:
     glm::ivec2 m_PixelSize{1280, 720};
     std::size_t m_Slot = ComponentRegistry<Camera>::kNone;
     std::vector<RenderPass*> m_EnqueuedPasses;
+    bool m_ProbeRequested = false;
+    float m_ProbeShare = 0.5f;
+    ProbedImage m_Probed;
 };
 
 }  // namespace engine

@@ -63,6 +63,12 @@ void CommandBuffer::ConfineToRenderers(std::uint32_t layerMask, RenderQueueRange
     m_Commands.push_back(std::move(c));
 }
 
+void CommandBuffer::ConfineToRect(const glm::vec4& rect) {
+    Command c{Op::ConfineToRect};
+    c.value = glm::clamp(rect, 0.0f, 1.0f);
+    m_Commands.push_back(std::move(c));
+}
+
 void CommandBuffer::ClearConfine() { m_Commands.push_back(Command{Op::ClearConfine}); }
 
 void CommandBuffer::SetGlobalTexture(std::string_view name, RenderTargetId target) {

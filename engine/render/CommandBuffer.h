@@ -26,7 +26,7 @@ class CommandBuffer {
 public:
     enum class Op {
         GetTemporary, ReleaseTemporary, SetTarget, Clear, Blit, DrawFullScreen, DrawRenderers,
-        SetGlobalTexture, SetGlobalCpuTexture, SetGlobalVector, ConfineToRenderers, ClearConfine,
+        SetGlobalTexture, SetGlobalCpuTexture, SetGlobalVector, ConfineToRenderers, ConfineToRect, ClearConfine,
     };
     struct Command {
         Op op;
@@ -75,6 +75,9 @@ public:
     /// view they draw nothing. For effects that change only the pixels around some objects: the
     /// same image, without shading the whole screen.
     void ConfineToRenderers(std::uint32_t layerMask, RenderQueueRange queues, int paddingPixels);
+    /// The same for a fixed rectangle: (x0, y0, x1, y1) in fractions of the target, from its
+    /// bottom left (an effect that only shows inside a shape, say).
+    void ConfineToRect(const glm::vec4& rect);
     void ClearConfine();
     /// Binds a temporary target under another global name.
     void SetGlobalTexture(std::string_view name, RenderTargetId target);

@@ -104,6 +104,10 @@ void CommandExecutor::Execute(const CommandBuffer& commands, const CameraFrame& 
                 m_Confined = true;
                 m_Confine = ScreenBounds(frame, list, c.layerMask, c.queues, c.padding);
                 break;
+            case Op::ConfineToRect:
+                m_Confined = true;
+                m_Confine = c.value;
+                break;
             case Op::ClearConfine: m_Confined = false; break;
             case Op::DrawRenderers: {
                 m_Selected.clear();

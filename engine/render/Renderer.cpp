@@ -86,6 +86,7 @@ void Renderer::RenderFrame(const RendererData& pipeline, const RenderSettings* s
         RenderCamera(*camera, pipeline, environment);
         ++m_Stats.cameras;
     }
+    if (!m_Warmup) m_Probe.Collect(m_Frame, m_Tuning.temporaryIdleFrames);
 
     m_Targets.BindSurface();
     if (m_Warmup) glViewport(0, 0, kWarmupCorner, kWarmupCorner);
@@ -105,6 +106,7 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     m_CameraPasses.clear();
     camera.TakeEnqueuedPasses(m_CameraPasses);
     if (!camera.IsActiveAndEnabled()) return;
+    if (!m_Warmup) m_Probe.Deliver(camera, m_Frame);
 
     const glm::ivec2 target = TargetSize();
     const glm::vec4 rect = glm::clamp(camera.Rect(), 0.0f, 1.0f);
@@ -137,7 +139,7 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     m_Lights.Upload(m_Batcher.Opaque());
 
     m_Passes.Clear();
-    pipeline.AddRenderPasses(m_Passes, frame);
+    pipeline.AddRenderPasses(m_Passes, frame, m_Warmup != nullptr);
     for (RenderPass* pass : m_CameraPasses) m_Passes.Enqueue(*pass);
 
     m_Targets.BindCamera();
@@ -149,6 +151,7 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     m_Executor.RunPasses(m_Passes, RenderPassEvent::BeforeTransparent, frame, m_DrawList, allLights, m_Frame);
     m_Drawer.Draw(m_Batcher.Transparent(), m_InstanceBuffers.Camera(), nullptr);
     m_Executor.RunPasses(m_Passes, RenderPassEvent::AfterTransparent, frame, m_DrawList, allLights, m_Frame);
+    if (camera.TakeImageProbeRequest() && !m_Warmup) m_Probe.Capture(camera, m_Targets, m_Frame);
     m_Targets.EndCamera(m_Frame, m_Tuning.temporaryIdleFrames);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/render/GlStateCache.h"
 #include "engine/render/GpuGarbage.h"
 #include "engine/render/GpuResources.h"
+#include "engine/render/ImageProbe.h"
 #include "engine/render/InstanceBuffers.h"
 #include "engine/render/LightReach.h"
 #include "engine/render/MergedGeometry.h"
@@ -135,6 +136,7 @@ private:
     SkyRenderer m_Sky;
     OverlayRenderer m_Overlay;
     FrameReadback m_Readback;
+    ImageProbe m_Probe;
     RenderPassQueue m_Passes;
     /// What begin-camera-rendering callbacks enqueued on the camera being drawn.
     std::vector<RenderPass*> m_CameraPasses;

@@ -27,9 +27,9 @@ namespace {
 
 class CharacterKitTest : public KitTest {
 protected:
-    /// What a mesh of the kit is drawn as: the skin (and what is worn on it in the body
-    /// material), the clothing, or a look anomaly's own material.
-    enum class Wears { Skin, Clothing, Own };
+    /// What a mesh of the kit is drawn as: the skin, the clothing, the gear (what is carried or
+    /// strapped on: the respirator, the rifle), or a look anomaly's own material.
+    enum class Wears { Skin, Clothing, Gear, Own };
     struct DrawnSlot {
         engine::MeshRenderer* renderer;
         int slot;
@@ -44,9 +44,9 @@ protected:
             if (meshes.body[j]) kinds[meshes.body[j].get()] = Wears::Skin;
             if (meshes.clothing[j]) kinds[meshes.clothing[j].get()] = Wears::Clothing;
         }
-        for (const auto& mesh : {meshes.headCovering, meshes.rifle})
-            if (mesh) kinds[mesh.get()] = Wears::Clothing;
-        if (meshes.faceCovering) kinds[meshes.faceCovering.get()] = Wears::Skin;
+        if (meshes.headCovering) kinds[meshes.headCovering.get()] = Wears::Clothing;
+        for (const auto& mesh : {meshes.faceCovering, meshes.rifle})
+            if (mesh) kinds[mesh.get()] = Wears::Gear;
         for (const auto& mesh : {meshes.blankFace, meshes.bandagedHead})
             if (mesh) kinds[mesh.get()] = Wears::Own;
         std::vector<engine::MeshRenderer*> renderers;
@@ -323,7 +323,7 @@ TEST_F(CharacterKitTest, TheHeadShakerNeverStopsShakingItsHead) {
     EXPECT_LT(headYawRange(calm), 20.0f);
 }
 
-TEST_F(CharacterKitTest, TintsReachTheClothingAloneWhileNightVisionLightsSkinAndClothing) {
+TEST_F(CharacterKitTest, TintsReachTheClothingAloneWhileNightVisionLightsTheSkinAlone) {
     // One of the yard's hard-mode colours: muted, but a face in it would look ill.
     const glm::vec4 kHardColour{0.40f, 0.45f, 0.30f, 1.0f};
     const glm::vec4 kWhite{1.0f};
@@ -373,24 +373,24 @@ TEST_F(CharacterKitTest, TintsReachTheClothingAloneWhileNightVisionLightsSkinAnd
                 check(s, *s.renderer->SharedMaterial(s.slot));
             }
         };
-        expectEverySlot("woken", [&](const DrawnSlot& s, const engine::Material& m) {
+        // What a slot gives off as drawn: its emission colour where the keyword is on.
+        const auto emitted = [](const engine::Material& m) {
+            return m.IsKeywordEnabled("_EMISSION") ? glm::length(glm::vec3(m.EmissionColor())) : 0.0f;
+        };
+        expectEverySlot("woken", [&](const DrawnSlot&, const engine::Material& m) {
             EXPECT_EQ(m.BaseColor(), kWhite);
-            if (s.wears != Wears::Own) {
-                EXPECT_FALSE(m.IsKeywordEnabled("_EMISSION")) << "night vision starts off";
-            }
+            EXPECT_EQ(emitted(m), 0.0f) << "nothing glows before night vision is on";
         });
         actor->SetNightVision(true);
         expectEverySlot("night vision on", [&](const DrawnSlot& s, const engine::Material& m) {
-            if (s.wears == Wears::Own) return;
-            EXPECT_TRUE(m.IsKeywordEnabled("_EMISSION"));
-            EXPECT_GT(glm::length(glm::vec3(m.EmissionColor())), 0.1f) << "a glow that shows";
-        });
-        actor->SetNightVision(false);
-        expectEverySlot("night vision off", [&](const DrawnSlot& s, const engine::Material& m) {
-            if (s.wears != Wears::Own) {
-                EXPECT_FALSE(m.IsKeywordEnabled("_EMISSION"));
+            if (s.wears == Wears::Skin) {
+                EXPECT_GT(emitted(m), 0.5f) << "the living glow warm";
+            } else {
+                EXPECT_EQ(emitted(m), 0.0f) << "what is worn, carried or put on stays cold";
             }
         });
+        actor->SetNightVision(false);
+        expectEverySlot("night vision off", [&](const DrawnSlot&, const engine::Material& m) { EXPECT_EQ(emitted(m), 0.0f); });
 
         if (observer) {
             for (const Tint& tint : kTints) {
@@ -401,7 +401,7 @@ TEST_F(CharacterKitTest, TintsReachTheClothingAloneWhileNightVisionLightsSkinAnd
                     if (s.wears == Wears::Clothing) {
                         EXPECT_EQ(m.BaseColor(), clothes) << "the clothing takes the tint";
                     } else {
-                        EXPECT_EQ(m.BaseColor(), kWhite) << "the skin and the anomalies' own things keep their colours";
+                        EXPECT_EQ(m.BaseColor(), kWhite) << "the skin, the gear and the anomalies' own things keep their colours";
                     }
                 });
                 tint.remove(*observer);

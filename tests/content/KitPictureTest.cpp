@@ -43,7 +43,8 @@ struct Frame {
 };
 
 /// The kit's figures in a row, one per pose and variant, rendered offscreen at night, at night
-/// with the night vision's glow, and brightly lit.
+/// with the night vision's glow (the skin's; the device's own picture is NightVisionSheetTest's),
+/// and brightly lit.
 class KitPictureTest : public KitTest {
 protected:
     struct Figure {
@@ -211,6 +212,8 @@ protected:
         }
         // Long enough for every cross-fade and the falls; the kowtow is bowed down.
         Simulate(1.3);
+        // Held still, so the night, the night vision and the daylight show the same pixels.
+        for (Object* figure : figures) figure->GetComponent<engine::Animator>()->SetEnabled(false);
         return figures;
     }
 
@@ -313,13 +316,17 @@ TEST_F(KitPictureTest, EveryPoseAndVariantShowsAtNightWithNightVisionAndInBright
         // where it stands 24 levels off it. Without the device most figures already read so; that
         // the device lifts them is the brightness check below.
         const int glowing = FigurePixels(glow, emptyNight, *camera, xs[i], lineup[i].slots, 24);
-        std::printf("%-14s lit %5d px, glowing %5d px\n", lineup[i].label, lit, glowing);
+        // What night vision lifts: the skin (face, hands), a good 60 levels; the rest stays as it was.
+        const int warm = FigurePixels(glow, night, *camera, xs[i], lineup[i].slots, 180);
+        std::printf("%-14s lit %5d px, glowing %5d px, of them warm %4d px\n", lineup[i].label, lit, glowing, warm);
         EXPECT_GT(lit, 1200) << "the figure shows in light";
         EXPECT_GT(glowing, 1200) << "the figure shows in night vision";
+        EXPECT_GT(warm, 20) << "some of its skin glows";
+        EXPECT_LT(warm, glowing / 4) << "and no more than the skin: the clothes stay cold";
     }
     const float nightLevel = FigureBrightness(night, bright, emptyBright);
     const float glowLevel = FigureBrightness(glow, bright, emptyBright);
-    EXPECT_GT(glowLevel, nightLevel + 25.0f) << "night vision lifts the people out of the dark";
+    EXPECT_GT(glowLevel, nightLevel + 5.0f) << "the glowing skin lifts the people out of the dark";
 }
 
 TEST_F(KitPictureTest, FromTheTowerThroughTheScopeEveryFigureIsSeen) {
@@ -453,7 +460,7 @@ TEST_F(KitPictureTest, ATintedCoatTakesTheColourWhileTheFaceAndHandsKeepTheSkin)
     };
     std::printf("night vision lifts the skin by %.1f and the clothing by %.1f (of 255)\n", lift(skin), lift(clothes));
     EXPECT_GT(lift(skin), 30.0f) << "the skin glows";
-    EXPECT_GT(lift(clothes), 15.0f) << "the clothing glows";
+    EXPECT_LT(lift(clothes), 2.0f) << "the clothing stays cold";
 }
 
 TEST_F(KitPictureTest, ACrowdOf150EvacueesDrawsInAFewInstancedBatches) {

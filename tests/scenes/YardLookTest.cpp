@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "effects/NightVisionFeature.h"
 #include "game/GameManager.h"
 #include "actors/Guard.h"
 #include "actors/Observer.h"
@@ -241,8 +242,17 @@ TEST_F(YardLookTest, APersonAt45MetresStandsOutFromTheGroundWithAndWithoutNightV
     Player* player = m_Manager->player.Get();
     ASSERT_NE(player, nullptr);
     player->SetIsNightVision(true);
-    Step();
+    for (int i = 0; i < 30; ++i) Step();
+    // The device's gain settles on the view, then holds for the two pictures, so they differ
+    // only by the person.
+    auto* device = dynamic_cast<NightVisionFeature*>(m_Manager->forwardRendererData->Feature(NightVisionFeature::kName));
+    ASSERT_NE(device, nullptr);
+    const NightVisionSettings settled = device->Settings();
+    NightVisionSettings held = settled;
+    held.minGain = held.maxGain = device->Gain();
+    device->SetSettings(held);
     const Figure vision = measure("readable_45m_night_vision");
+    device->SetSettings(settled);
     engine::Time::SetTimeScale(scale);
     std::printf("45 m: %d pixels, person %.1f on ground %.1f (contrast %.2f); night vision %.1f on %.1f (%.2f)\n", plain.pixels,
                 plain.person, plain.ground, plain.Contrast(), vision.person, vision.ground, vision.Contrast());

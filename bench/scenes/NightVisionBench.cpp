@@ -1,0 +1,67 @@
+#include "bench/Figures.h"
+#include "bench/scenes/RenderedYard.h"
+#include "game/GameManager.h"
+#include "player/Player.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+/// The median of `frames` timed frames of `yard`.
+double MedianFrame(RenderedYard& yard, int frames) {
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) times.push_back(yard.TimedFrame());
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+/// The middle two of four.
+double Middle(std::vector<double> blocks) {
+    std::sort(blocks.begin(), blocks.end());
+    return (blocks[1] + blocks[2]) * 0.5;
+}
+
+/// What the night vision device adds to the zoomed frame the lookout searches the crowd in
+/// (1280x720, the rasteriser on two threads): the median frame with the device on (its picture
+/// and the people's glow, as the lookout's switch turns them on) minus the one with it off, over
+/// alternating blocks so the machine's drift falls on both sides alike.
+void night_vision_added_ms(benchmark::State& state) {
+    RenderedYard yard;
+    if (!yard.HasGpu()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    GameManager* manager = GameManager::FindInstance();
+    Player* player = manager ? manager->player.Get() : nullptr;
+    if (!player) {
+        state.SkipWithError("the yard has no lookout");
+        return;
+    }
+    player->SetIsZoom(true);
+    yard.Run(40);  // the zoom settles
+    // Once each way first: the device's programs compile on their first frame.
+    player->SetIsNightVision(true);
+    yard.Run(20);
+    player->SetIsNightVision(false);
+    yard.Run(20);
+    double added = 0.0;
+    for (auto _ : state) {
+        std::vector<double> off;
+        std::vector<double> on;
+        for (int block = 0; block < 4; ++block) {
+            player->SetIsNightVision(false);
+            yard.Run(5);
+            off.push_back(MedianFrame(yard, 40));
+            player->SetIsNightVision(true);
+            yard.Run(5);
+            on.push_back(MedianFrame(yard, 40));
+        }
+        added = Middle(on) - Middle(off);
+    }
+    ReportFigure(state, added, "ms");
+}
+BENCHMARK(night_vision_added_ms)->Iterations(1)->Repetitions(1);
+
+}  // namespace
