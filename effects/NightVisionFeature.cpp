@@ -75,6 +75,11 @@ void NightVisionFeature::AddRenderPasses(engine::RenderPassQueue& queue, const e
     queue.Enqueue(m_Pass);
 }
 
+void NightVisionFeature::AddWarmupPasses(engine::RenderPassQueue& queue, const engine::CameraFrame& frame) {
+    WriteMaterial(frame);
+    queue.Enqueue(m_Pass);
+}
+
 void NightVisionFeature::FollowRead(const engine::CameraFrame& frame, float realSeconds) {
     m_SinceRead += std::max(realSeconds, 0.0f);
     if (!frame.camera || frame.camera->LastProbedImage().frame <= m_LastRead) return;

@@ -44,6 +44,8 @@ public:
     float Gain() const;
 
     void AddRenderPasses(engine::RenderPassQueue& queue, const engine::CameraFrame& frame) override;
+    /// The pass as it is, without touching the gain or asking for a read.
+    void AddWarmupPasses(engine::RenderPassQueue& queue, const engine::CameraFrame& frame) override;
 
 private:
     /// Moves the gain by the camera's newest read, if it has one this feature has not taken.

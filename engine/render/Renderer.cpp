@@ -139,7 +139,8 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     m_Lights.Upload(m_Batcher.Opaque());
 
     m_Passes.Clear();
-    pipeline.AddRenderPasses(m_Passes, frame, m_Warmup != nullptr);
+    if (m_Warmup) pipeline.AddWarmupPasses(m_Passes, frame);
+    else pipeline.AddRenderPasses(m_Passes, frame);
     for (RenderPass* pass : m_CameraPasses) m_Passes.Enqueue(*pass);
 
     m_Targets.BindCamera();

@@ -47,11 +47,14 @@ public:
     }
     const std::vector<std::unique_ptr<RendererFeature>>& Features() const { return m_Features; }
 
-    /// Lets every active feature enqueue its passes for one camera frame, in list order; the
-    /// renderer's warm-up asks the inactive ones too, so switching one on later compiles nothing.
-    void AddRenderPasses(RenderPassQueue& queue, const CameraFrame& frame, bool includeInactive = false) const {
+    /// Lets every active feature enqueue its passes for one camera frame, in list order.
+    void AddRenderPasses(RenderPassQueue& queue, const CameraFrame& frame) const {
         for (const auto& f : m_Features)
-            if (includeInactive || f->IsActive()) f->AddRenderPasses(queue, frame);
+            if (f->IsActive()) f->AddRenderPasses(queue, frame);
+    }
+    /// The renderer's warm-up: every feature, active or not, enqueues what it may draw.
+    void AddWarmupPasses(RenderPassQueue& queue, const CameraFrame& frame) const {
+        for (const auto& f : m_Features) f->AddWarmupPasses(queue, frame);
     }
 
 private:

@@ -23,6 +23,10 @@ public:
 
     /// Called once per camera frame while active.
     virtual void AddRenderPasses(RenderPassQueue& queue, const CameraFrame& frame) = 0;
+    /// Called by the renderer's warm-up, active or not, so that switching the feature on later
+    /// compiles nothing: the passes it may add, drawn once into a corner. A feature whose passes
+    /// keep state from frame to frame enqueues them here without advancing it.
+    virtual void AddWarmupPasses(RenderPassQueue& queue, const CameraFrame& frame) { AddRenderPasses(queue, frame); }
 
 private:
     std::string m_Name;
