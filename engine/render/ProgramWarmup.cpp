@@ -96,7 +96,12 @@ void ProgramWarmup::Collect(std::span<Scene* const> scenes) {
             const int bit = std::countr_zero(switchable);
             auto variant = e.material->Clone();
             variant->SetKeyword(ShaderKeyword::Name(bit), (e.material->KeywordMask() >> bit & 1u) == 0);
-            if (m_Index.count(CompiledState(*variant))) continue;
+            // A material of the scene already compiles the same: it is also drawn the way this
+            // one may be (lit per vertex on a stand-in, say).
+            if (const auto known = m_Index.find(CompiledState(*variant)); known != m_Index.end()) {
+                m_Entries[known->second].perVertex |= e.perVertex;
+                continue;
+            }
             m_Owned.push_back(variant);
             Add(*variant, e.perVertex);
         }

@@ -322,10 +322,16 @@ TEST_F(NightVisionYardTest, TheLookoutsSwitchTurnsTheDevicesPictureAndThePeoples
 
     player->SetIsZoom(true);
     Simulate(0.6, 0.05);
+    const std::int64_t built = render.GetRenderer()->ProgramsBuilt();
+    const std::int64_t firstDrawn = render.GetRenderer()->FirstDraws();
     player->SetIsNightVision(true);
     EXPECT_TRUE(device->IsActive());
     EXPECT_TRUE(someone->m_Renderer->SharedMaterial(1)->IsKeywordEnabled("_EMISSION")) << "the skin glows in it";
     Simulate(0.6, 0.05);
+    // The warm-up drew the device's pass and the glowing forms of every figure (the far crowd's
+    // stand-ins too): switching it on builds nothing, so the first look through it does not freeze.
+    EXPECT_EQ(render.GetRenderer()->ProgramsBuilt(), built);
+    EXPECT_EQ(render.GetRenderer()->FirstDraws(), firstDrawn);
     EXPECT_EQ(render.Stats().passes, 1);
     std::vector<std::uint8_t> pixels;
     glm::ivec2 size;
