@@ -3,12 +3,12 @@
 #include "content/sound/AmbienceLayer.h"
 #include "content/sound/GameSounds.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "scenes/AudioRig.h"
+#include "tests/audio/LoopbackAudioTest.h"
 #include "tests/audio/SignalMeasure.h"
 #include "tests/support/SceneTest.h"
 
@@ -42,29 +42,9 @@ bool SameState(const engine::Random::State& a, const engine::Random::State& b) {
 }
 
 /// Ambience layers in a scene, heard through the loopback device by a listener at the origin.
-class AmbienceTest : public testing_support::SceneTest {
+class AmbienceTest : public testing_support::LoopbackAudioTest {
 protected:
-    void BeforeSceneLoad() override {
-        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::Loopback);
-        ASSERT_EQ(m_Audio->Backend(), engine::AudioBackend::Loopback);
-        m_Audio->SetCapture(true);
-    }
-    void TearDown() override {
-        GetEngine().Scenes().UnloadAll();
-        m_Audio.reset();
-        SceneTest::TearDown();
-    }
-    void BuildScene(engine::Scene& scene) override { scene.CreateObject("Listener")->AddComponent<engine::AudioListener>(); }
-
     AmbienceLayer* AddLayer(AmbienceLayerDef def) { return Create("Layer")->AddComponent<AmbienceLayer>(std::move(def)); }
-    /// Runs `seconds` of frames and returns what was heard, mixed to mono.
-    std::vector<float> Hear(double seconds) {
-        m_Audio->ClearCapture();
-        Simulate(seconds);
-        return measure::MonoOf(m_Audio->Captured());
-    }
-
-    std::unique_ptr<engine::AudioSystem> m_Audio;
 };
 
 /// How alike the course of the heard level (in 50 ms steps) is to itself `lag` seconds later,

@@ -2,13 +2,13 @@
 #include "content/GameMixer.h"
 #include "content/sound/GameSounds.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Object.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/core/Random.h"
 #include "game/GameData.h"
+#include "tests/audio/LoopbackAudioTest.h"
 #include "tests/audio/SignalMeasure.h"
 #include "tests/support/SceneTest.h"
 
@@ -28,29 +28,14 @@ std::shared_ptr<AudioClip> Tone(const char* name, float seconds, float hz = 440.
     return std::make_shared<AudioClip>(name, kRate, 1, std::move(s));
 }
 
-struct Levels {
-    double left = 0.0;
-    double right = 0.0;
-    double Both() const { return std::sqrt((left * left + right * right) / 2.0); }
-};
+using Levels = measure::StereoLevels;
 
 /// The audio manager in a scene, heard through the loopback device by a listener at the origin
 /// looking along +Z.
-class AudioTest : public testing_support::SceneTest {
+class AudioTest : public testing_support::LoopbackAudioTest {
 protected:
-    void BeforeSceneLoad() override {
-        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::Loopback);
-        ASSERT_EQ(m_Audio->Backend(), engine::AudioBackend::Loopback);
-        m_Audio->SetCapture(true);
-    }
-    void TearDown() override {
-        // Sources and clips go first, while the device that holds their voices is still open.
-        GetEngine().Scenes().UnloadAll();
-        m_Audio.reset();
-        SceneTest::TearDown();
-    }
     void BuildScene(engine::Scene& scene) override {
-        scene.CreateObject("Listener")->AddComponent<engine::AudioListener>();
+        LoopbackAudioTest::BuildScene(scene);
         m_Mixer = CreateGameMixer();
         engine::Object* object = scene.CreateObject("AudioManager");
         m_Manager = object->AddComponent<AudioManager>();
@@ -61,28 +46,12 @@ protected:
                                      Tone("Short", 0.2f, 660.0f), Tone("Countdown3", 0.2f)};
     }
     /// Runs `seconds` of frames and returns the RMS level of each channel over them.
-    Levels Listen(double seconds) {
-        m_Audio->ClearCapture();
-        Simulate(seconds);
-        const auto& pcm = m_Audio->Captured();
-        Levels l;
-        for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
-            l.left += pcm[i] * pcm[i];
-            l.right += pcm[i + 1] * pcm[i + 1];
-        }
-        const double frames = std::max<double>(1.0, static_cast<double>(pcm.size() / 2));
-        l.left = std::sqrt(l.left / frames);
-        l.right = std::sqrt(l.right / frames);
-        return l;
-    }
+    Levels Listen(double seconds) { return measure::StereoRms(Capture(seconds)); }
     std::size_t PooledSources() const { return m_Manager->GetObject().Children().size(); }
 
-    std::unique_ptr<engine::AudioSystem> m_Audio;
     std::shared_ptr<engine::AudioMixer> m_Mixer;
     AudioManager* m_Manager = nullptr;
 };
-
-double Db(double ratio) { return 20.0 * std::log10(ratio); }
 
 }  // namespace
 
@@ -129,18 +98,18 @@ TEST_F(AudioTest, PositionalSoundPansToItsSideAndFadesWithTheCurve) {
     Step();
     m_Manager->PlaySound("Tone", glm::vec3(10, 0, 0), 50.0f, 1.0f, true);
     const Levels near = Listen(0.3);
-    EXPECT_GT(Db(near.right / near.left), 6.0) << "a sound on the listener's right is louder on the right";
+    EXPECT_GT(measure::Db(near.right / near.left), 6.0) << "a sound on the listener's right is louder on the right";
     m_Manager->StopSound("Tone");
 
     m_Manager->PlaySound("Tone", glm::vec3(30, 0, 0), 50.0f, 1.0f, true);
     const Levels far = Listen(0.3);
     // The curve gives 0.8 at 10 m and 0.4 at 30 m of 50: half the level, 6 dB.
-    EXPECT_NEAR(Db(near.right / far.right), 6.02, 0.7);
+    EXPECT_NEAR(measure::Db(near.right / far.right), 6.02, 0.7);
     m_Manager->StopSound("Tone");
 
     m_Manager->PlaySound("Tone", glm::vec3(-10, 0, 0), 50.0f, 1.0f, true);
     const Levels left = Listen(0.3);
-    EXPECT_GT(Db(left.left / left.right), 6.0);
+    EXPECT_GT(measure::Db(left.left / left.right), 6.0);
 }
 
 TEST_F(AudioTest, ALoopOnASourceReusedAfterAPositionalSoundIsNotPositional) {
@@ -151,7 +120,7 @@ TEST_F(AudioTest, ALoopOnASourceReusedAfterAPositionalSoundIsNotPositional) {
     m_Manager->PlaySound("Tone", true);
     EXPECT_EQ(PooledSources(), 1u) << "the idle source was reused";
     const Levels l = Listen(0.3);
-    EXPECT_NEAR(Db(l.right / l.left), 0.0, 0.5);
+    EXPECT_NEAR(measure::Db(l.right / l.left), 0.0, 0.5);
     EXPECT_GT(l.Both(), 0.1) << "full level, no distance roll-off";
 }
 
@@ -307,11 +276,7 @@ TEST_F(AudioTest, AStoppedSirenWindsDownInPitchAndLevelToSilenceInsteadOfStoppin
     m_Manager->PlaySound("Alarm", true);
     Listen(0.3);
     const int rate = engine::AudioSystem::kSampleRate;
-    const auto heard = [&](double seconds) {
-        Listen(seconds);
-        return measure::MonoOf(m_Audio->Captured());
-    };
-    const std::vector<float> sounding = heard(1.0);  // one whole swing of the siren
+    const std::vector<float> sounding = Hear(1.0);  // one whole swing of the siren
     const double pitch = measure::ZeroCrossingHz(sounding, rate);
     const double level = measure::Rms(sounding);
     ASSERT_GT(level, 0.02);
@@ -319,7 +284,7 @@ TEST_F(AudioTest, AStoppedSirenWindsDownInPitchAndLevelToSilenceInsteadOfStoppin
     m_Manager->StopSound("Alarm");
     EXPECT_TRUE(m_Manager->usedSoundAudioSourceList.empty()) << "stopped at once as far as the game can tell";
     EXPECT_EQ(m_Manager->WindingDownCount(), 1u);
-    const std::vector<float> down = heard(AudioManager::kSirenWindDownSeconds);
+    const std::vector<float> down = Hear(AudioManager::kSirenWindDownSeconds);
     const double quarter = AudioManager::kSirenWindDownSeconds / 4.0;
     // The level falls quarter by quarter from the first one on, and is still heard in the last.
     double previous = level;

@@ -3,7 +3,6 @@
 #include "audio/SoundNames.h"
 #include "content/character/CharacterKit.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Object.h"
@@ -11,6 +10,7 @@
 #include "engine/render/Light.h"
 #include "game/GameManager.h"
 #include "scenes/AudioRig.h"
+#include "tests/audio/LoopbackAudioTest.h"
 #include "tests/audio/SignalMeasure.h"
 #include "tests/support/SceneTest.h"
 
@@ -22,22 +22,12 @@ namespace {
 /// (the guards stand 40 m ahead), the game's audio manager with its sound library and distance
 /// curve, heard through the loopback device. The referee exists only to list the guards: it is
 /// switched off before its first frame, so none of its rules run.
-class GunshotTest : public testing_support::SceneTest {
+class GunshotTest : public testing_support::LoopbackAudioTest {
 protected:
     static constexpr glm::vec3 kPosts[] = {{-20.0f, 0.0f, 40.0f}, {0.0f, 0.0f, 40.0f}, {6.0f, 0.0f, 40.0f}};
 
-    void BeforeSceneLoad() override {
-        m_Audio = std::make_unique<engine::AudioSystem>(GetEngine(), engine::AudioBackend::Loopback);
-        ASSERT_EQ(m_Audio->Backend(), engine::AudioBackend::Loopback);
-        m_Audio->SetCapture(true);
-    }
-    void TearDown() override {
-        GetEngine().Scenes().UnloadAll();
-        m_Audio.reset();
-        SceneTest::TearDown();
-    }
     void BuildScene(engine::Scene& scene) override {
-        scene.CreateObject("Listener")->AddComponent<engine::AudioListener>();
+        LoopbackAudioTest::BuildScene(scene);
         m_Manager = BuildAudioManager(scene)->GetComponent<AudioManager>();
         m_Referee = scene.CreateObject("GameManager")->AddComponent<GameManager>();
         m_Referee->SetEnabled(false);
@@ -54,7 +44,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<engine::AudioSystem> m_Audio;
     AudioManager* m_Manager = nullptr;
     GameManager* m_Referee = nullptr;
     std::vector<Guard*> m_Guards;
@@ -111,22 +100,14 @@ TEST_F(GunshotTest, AMarkedGuardIsShotByTheNearestStandingGuardWithAShortFlashAt
 
 TEST_F(GunshotTest, AShotAcrossTheYardIsHeardOverTheScopesBlipsFromItsSide) {
     Step();
-    m_Audio->ClearCapture();
     m_Guards[0]->Shoot();  // 20 m left, 40 m ahead
-    Simulate(1.4);
-    const std::vector<float> pcm = m_Audio->Captured();
+    const std::vector<float>& pcm = Capture(1.4);
     const std::vector<float> shot = measure::MonoOf(pcm);
-    double left = 0.0, right = 0.0;
-    for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
-        left += pcm[i] * pcm[i];
-        right += pcm[i + 1] * pcm[i + 1];
-    }
-    EXPECT_GT(measure::Db(std::sqrt(left / right)), 3.0) << "from the left";
+    const measure::StereoLevels sides = measure::StereoRms(pcm);
+    EXPECT_GT(measure::Db(sides.left / sides.right), 3.0) << "from the left";
 
-    m_Audio->ClearCapture();
     m_Manager->PlaySound(sounds::kTargetSet);
-    Simulate(0.5);
-    const std::vector<float> blip = measure::MonoOf(m_Audio->Captured());
+    const std::vector<float> blip = Hear(0.5);
     const double shotLevel = measure::Db(measure::LoudestRms(shot, engine::AudioSystem::kSampleRate, 0.1));
     const double blipLevel = measure::Db(measure::LoudestRms(blip, engine::AudioSystem::kSampleRate, 0.1));
     EXPECT_GT(shotLevel - blipLevel, 3.0) << "shot " << shotLevel << " dB, blip " << blipLevel << " dB";

@@ -192,4 +192,23 @@ inline std::vector<float> MonoOf(std::span<const float> stereo) {
     return mono;
 }
 
+/// RMS level of each channel of interleaved stereo; Both() is the level of the two together.
+struct StereoLevels {
+    double left = 0.0;
+    double right = 0.0;
+    double Both() const { return std::sqrt((left * left + right * right) / 2.0); }
+};
+
+inline StereoLevels StereoRms(std::span<const float> stereo) {
+    StereoLevels l;
+    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
+        l.left += static_cast<double>(stereo[i]) * stereo[i];
+        l.right += static_cast<double>(stereo[i + 1]) * stereo[i + 1];
+    }
+    const double frames = std::max<double>(1.0, static_cast<double>(stereo.size() / 2));
+    l.left = std::sqrt(l.left / frames);
+    l.right = std::sqrt(l.right / frames);
+    return l;
+}
+
 }  // namespace measure
