@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/core/Tween.h"
 #include "engine/core/Wiring.h"
 #include "engine/prefs/Prefs.h"
@@ -32,7 +33,10 @@
 #include "ui/UIManager.h"
 #include "ui/WinPanel.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -126,6 +130,7 @@ void GameManager::Init() {
 
 void GameManager::Update() {
     if (!IsPause) SetGameTime(m_GameTime + engine::Time::DeltaTime());
+    SettleLights(engine::Time::DeltaTime());
 }
 
 int GameManager::DrawSpawnIndex(std::vector<bool>& used, std::size_t count) {
@@ -328,14 +333,28 @@ void GameManager::Restart() {
 }
 
 void GameManager::LightLookAtTarget(const glm::vec3& target) {
-    for (std::size_t i = 0; i < lightRoot.size(); ++i) {
+    for (std::size_t i = 0; i < lightRoot.size(); ++i)
         if (i < lightAnimator.size())
             if (engine::Animator* a = lightAnimator[i].Get()) a->SetEnabled(false);
-        if (engine::Object* light = lightRoot[i].Get()) light->GetTransform().LookAt(target);
+    // The searchlights swing onto the target and settle there over the next moments (Update).
+    m_LightTarget = target;
+}
+
+void GameManager::SettleLights(float seconds) {
+    if (!m_LightTarget) return;
+    const float share = 1.0f - std::exp(-std::max(seconds, 0.0f) / kLightSettleSeconds);
+    for (const engine::Ref<engine::Object>& ref : lightRoot) {
+        engine::Object* light = ref.Get();
+        if (!light) continue;
+        engine::Transform& t = light->GetTransform();
+        const glm::quat from = t.Rotation();
+        t.LookAt(*m_LightTarget);
+        t.SetRotation(glm::slerp(from, t.Rotation(), share));
     }
 }
 
 void GameManager::ResetLight() {
+    m_LightTarget.reset();
     for (std::size_t i = 0; i < lightRoot.size(); ++i) {
         if (i < lightAnimator.size())
             if (engine::Animator* a = lightAnimator[i].Get()) a->SetEnabled(true);

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -95,7 +96,10 @@ public:
     void ComeBack(bool isPass);
     /// One evacuee reached the gate; the last one triggers the judgement.
     void ObserverToTarget();
+    /// Turns the searchlights onto `target`: they stop sweeping and swing onto it, settling with
+    /// a time constant of kLightSettleSeconds of game time.
     void LightLookAtTarget(const glm::vec3& target);
+    static constexpr float kLightSettleSeconds = 0.25f;
     void SetNightVision(bool isOpen);
     void SpeedUp();
     void ResumeSpeed();
@@ -132,6 +136,8 @@ private:
     void Fail();
     void NextAbnormal();
     void ResetLight();
+    /// Moves the searchlights `seconds` of the way onto the marked target, if there is one.
+    void SettleLights(float seconds);
     void SetLamps(bool on, const glm::vec4& colour);
     void ScheduleNextNight();
     /// A spawn index not yet in `used`; when every point is taken, the points are shared again.
@@ -142,6 +148,8 @@ private:
     int m_FindAbnormal = 0;
     int m_GuardDamage = 0;
     float m_GameTime = 0.0f;
+    /// Where the searchlights are turning to, from a mark until the next night's reset.
+    std::optional<glm::vec3> m_LightTarget;
     int comeBackCount = 0;
     int reachTargetCount = 0;
     bool IsPass = false;

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/render/RendererData.h"
 #include "game/Abnormal.h"
@@ -14,7 +15,9 @@
 #include "engine/core/Random.h"
 #include "player/AutoPlayer.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -67,6 +70,34 @@ TEST_F(YardSceneTest, EveryComponentOfTheYardIsWiredAsItsClassNeeds) {
     for (const std::string& line : m_Log.Lines()) EXPECT_EQ(line.find("is not set"), std::string::npos) << line;
     for (const std::string& line : m_Log.Lines()) EXPECT_EQ(line.find(" needs "), std::string::npos) << line;
     EXPECT_FALSE(m_Log.Contains("was not found"));
+}
+
+TEST_F(YardSceneTest, OnAMarkTheSearchlightsSwingOntoTheTargetAndSettleThere) {
+    ASSERT_FALSE(m_Manager->lightRoot.empty());
+    // The largest angle, in degrees, between a searchlight's beam and the way to `target`.
+    auto off = [&](const glm::vec3& target) {
+        float worst = 0.0f;
+        for (const auto& ref : m_Manager->lightRoot) {
+            const engine::Transform& t = ref.Get()->GetTransform();
+            const float c = glm::dot(glm::normalize(t.Forward()), glm::normalize(target - t.Position()));
+            worst = std::max(worst, glm::degrees(std::acos(std::clamp(c, -1.0f, 1.0f))));
+        }
+        return worst;
+    };
+    // Someone the beams are well away from.
+    glm::vec3 target(0.0f);
+    for (const auto& o : m_Manager->observers)
+        if (o && off(o->GetTransform().Position()) > off(target)) target = o->GetTransform().Position();
+    const float before = off(target);
+    ASSERT_GT(before, 10.0f);
+    m_Manager->LightLookAtTarget(target);
+    Simulate(0.05);
+    EXPECT_GT(off(target), before * 0.5f) << "the beams swing over, they do not jump";
+    Simulate(1.5);
+    EXPECT_LT(off(target), 1.0f) << "and settle on the target";
+    const float settled = off(target);
+    Simulate(1.0);
+    EXPECT_LT(off(target), settled + 0.1f) << "the sweep stays off while they hold it";
 }
 
 TEST_F(YardSceneTest, APassWalksTheWholeCrowdThroughTheGateWithinAMinute) {
