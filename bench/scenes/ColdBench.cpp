@@ -94,10 +94,7 @@ bool SkipOutsideColdChild(benchmark::State& state) {
 void cold_run_pass_worst_frame(benchmark::State& state) {
     if (SkipOutsideColdChild(state)) return;
     RenderedYard yard;
-    if (!yard.HasGpu()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    if (SkipWithoutGpu(state, yard)) return;
     for (auto _ : state) {
         const PassWorstFrame night(yard);
         std::fprintf(stderr, "  cold pass: worst frame %.1f ms, frame %d of the night (first draws: %d in it, %d in the night)\n",
@@ -112,10 +109,7 @@ void cold_run_yard_load_rendered(benchmark::State& state) {
     if (SkipOutsideColdChild(state)) return;
     for (auto _ : state) {
         RenderedYard yard;
-        if (!yard.HasGpu()) {
-            state.SkipWithError("no GL context");
-            return;
-        }
+        if (SkipWithoutGpu(state, yard)) return;
         const engine::Renderer* renderer = yard.Render().GetRenderer();
         std::fprintf(stderr, "  cold load: %.0f ms (scene built in %.0f, warm-up %.0f); %lld programs built, %lld first draws\n",
                      yard.LoadMilliseconds(), yard.BuildMilliseconds(), renderer->WarmupMilliseconds(),

@@ -14,26 +14,21 @@
 #include "game/GameManager.h"
 #include "player/Player.h"
 
-#include <algorithm>
 #include <memory>
-#include <vector>
 
 namespace {
 
-double MedianFrame(RenderedYard& yard, int frames) {
-    std::vector<double> times;
-    for (int i = 0; i < frames; ++i) times.push_back(yard.TimedFrame());
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+/// Reports the median of 120 frames of `yard`'s night as it stands, in milliseconds.
+void ReportMedianFrame(benchmark::State& state, RenderedYard& yard) {
+    double median = 0.0;
+    for (auto _ : state) median = yard.MedianFrame(120);
+    ReportFigure(state, median, "ms");
 }
 
 /// A night of the distorted evacuee: its heat haze and mask on, the crowd standing.
 void playable_frame_effects_ms(benchmark::State& state) {
     RenderedYard yard;
-    if (!yard.HasGpu()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    if (SkipWithoutGpu(state, yard)) return;
     yard.Run(10);
     GameManager* manager = GameManager::FindInstance();
     ::Abnormal* distorted = nullptr;
@@ -50,9 +45,7 @@ void playable_frame_effects_ms(benchmark::State& state) {
         state.SkipWithError("the effects did not switch on");
         return;
     }
-    double median = 0.0;
-    for (auto _ : state) median = MedianFrame(yard, 120);
-    ReportFigure(state, median, "ms");
+    ReportMedianFrame(state, yard);
 }
 BENCHMARK(playable_frame_effects_ms)->Iterations(1)->Repetitions(1);
 
@@ -60,14 +53,11 @@ BENCHMARK(playable_frame_effects_ms)->Iterations(1)->Repetitions(1);
 /// transparent objects of every layer into the mask at a 64th of the size) and its two steps.
 void camera_distortion_added_ms(benchmark::State& state) {
     RenderedYard yard;
-    if (!yard.HasGpu()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    if (SkipWithoutGpu(state, yard)) return;
     yard.Run(30);
     double added = 0.0;
     for (auto _ : state) {
-        const double without = MedianFrame(yard, 90);
+        const double without = yard.MedianFrame(90);
         engine::Object* holder = yard.engine.Scenes().ActiveScene()->CreateObject("BenchDistortion");
         holder->SetActive(false);
         auto* distortion = holder->AddComponent<Distortion>();
@@ -78,7 +68,7 @@ void camera_distortion_added_ms(benchmark::State& state) {
         distortion->SetNoise(effect_shaders::FlowNoise(), 1.0f, 0.1f);
         holder->SetActive(true);
         yard.Run(10);
-        const double with = MedianFrame(yard, 90);
+        const double with = yard.MedianFrame(90);
         holder->Destroy();
         yard.Run(2);
         added = with - without;
@@ -90,19 +80,14 @@ BENCHMARK(camera_distortion_added_ms)->Iterations(1)->Repetitions(1);
 /// Where the player spends the night: zoomed in on the crowd with the night vision on.
 void playable_zoomed_frame_ms(benchmark::State& state) {
     RenderedYard yard;
-    if (!yard.HasGpu()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    if (SkipWithoutGpu(state, yard)) return;
     yard.Run(10);
     GameManager* manager = GameManager::FindInstance();
     Player* player = manager->player.Get();
     player->SetIsZoom(true);
     player->SetIsNightVision(true);
     yard.Run(60);
-    double median = 0.0;
-    for (auto _ : state) median = MedianFrame(yard, 120);
-    ReportFigure(state, median, "ms");
+    ReportMedianFrame(state, yard);
 }
 BENCHMARK(playable_zoomed_frame_ms)->Iterations(1)->Repetitions(1);
 

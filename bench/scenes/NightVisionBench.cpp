@@ -8,15 +8,6 @@
 
 namespace {
 
-/// The median of `frames` timed frames of `yard`.
-double MedianFrame(RenderedYard& yard, int frames) {
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i) times.push_back(yard.TimedFrame());
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 /// The middle two of four.
 double Middle(std::vector<double> blocks) {
     std::sort(blocks.begin(), blocks.end());
@@ -29,10 +20,7 @@ double Middle(std::vector<double> blocks) {
 /// alternating blocks so the machine's drift falls on both sides alike.
 void night_vision_added_ms(benchmark::State& state) {
     RenderedYard yard;
-    if (!yard.HasGpu()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    if (SkipWithoutGpu(state, yard)) return;
     GameManager* manager = GameManager::FindInstance();
     Player* player = manager ? manager->player.Get() : nullptr;
     if (!player) {
@@ -53,10 +41,10 @@ void night_vision_added_ms(benchmark::State& state) {
         for (int block = 0; block < 4; ++block) {
             player->SetIsNightVision(false);
             yard.Run(5);
-            off.push_back(MedianFrame(yard, 40));
+            off.push_back(yard.MedianFrame(40));
             player->SetIsNightVision(true);
             yard.Run(5);
-            on.push_back(MedianFrame(yard, 40));
+            on.push_back(yard.MedianFrame(40));
         }
         added = Middle(on) - Middle(off);
     }

@@ -24,10 +24,7 @@ using Clock = std::chrono::steady_clock;
 /// The median frame during a walk back: the whole crowd moving.
 void playable_frame_ms(benchmark::State& state) {
     RenderedYard yard;
-    if (!yard.HasGpu()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    if (SkipWithoutGpu(state, yard)) return;
     yard.Run(10);  // shaders compile in the first frames
     GameManager* manager = GameManager::FindInstance();
     manager->SetAbnormal(nullptr);
@@ -45,10 +42,7 @@ BENCHMARK(playable_frame_ms)->Iterations(120)->Repetitions(1);
 /// shows (a program to build, a buffer to grow) lands here.
 void playable_pass_worst_frame_ms(benchmark::State& state) {
     RenderedYard yard;
-    if (!yard.HasGpu()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    if (SkipWithoutGpu(state, yard)) return;
     double worst = 0.0;
     for (auto _ : state) worst = PassWorstFrame(yard).milliseconds;
     ReportFigure(state, worst, "ms");

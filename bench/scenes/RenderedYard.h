@@ -8,7 +8,12 @@
 #include "engine/render/RenderSystem.h"
 #include "scenes/GameHost.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <vector>
 
 /// The game as a player sees it: the yard rendered at 1280x720 with its HUD, offscreen, with the
 /// rasteriser on two threads, on the game's own host. Made, it has loaded the yard and drawn its
@@ -50,6 +55,14 @@ public:
         glFinish();
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
+    /// The median of `frames` timed frames (see TimedFrame), in milliseconds.
+    double MedianFrame(int frames) {
+        std::vector<double> times;
+        times.reserve(static_cast<std::size_t>(frames));
+        for (int i = 0; i < frames; ++i) times.push_back(TimedFrame());
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    }
 
 private:
     GameHost m_Host;
@@ -62,3 +75,10 @@ private:
     double m_LoadMilliseconds = 0.0;
     double m_BuildMilliseconds = 0.0;
 };
+
+/// Skips `state`'s benchmark where `yard` has no GL context to draw with; true if it did.
+inline bool SkipWithoutGpu(benchmark::State& state, RenderedYard& yard) {
+    if (yard.HasGpu()) return false;
+    state.SkipWithError("no GL context");
+    return true;
+}
