@@ -183,12 +183,23 @@ void DrawBatcher::AddWarmup(const Camera& camera, const ProgramWarmup& warmup, D
             w.vertices += b.vertices;
         }
     const WarmupSettings& settings = tuning.warmup;
-    for (std::vector<DrawBatch>* batches : {&m_Opaque, &m_Transparent})
-        for (DrawBatch& b : *batches) {
+    for (std::vector<DrawBatch>* batches : {&m_Opaque, &m_Transparent}) {
+        const std::size_t viewed = batches->size();
+        for (std::size_t i = 0; i < viewed; ++i) {
+            DrawBatch& b = (*batches)[i];
             if (!ownCount(b)) continue;
             const Weight& w = weights[programs.KeyFor(*b.material, b.lights, b.perVertex)];
             b.generic = w.coverage < settings.ownVariantCoverage && w.vertices < settings.ownVariantVertices;
+            if (b.generic) continue;
+            // A heavy batch keeps its own light count when the game switches a keyword of its
+            // material (the crowd's glow): those forms are drawn here too.
+            for (const std::size_t entry : warmup.SwitchedForms(*b.material)) {
+                DrawBatch form = (*batches)[i];
+                form.material = warmup.Entries()[entry].material;
+                batches->push_back(form);
+            }
         }
+    }
 
     // One box just in front of the camera, nearer than anything of the scene: every warm-up
     // material is drawn on it, covering the corner.

@@ -63,7 +63,9 @@ ShaderProgram* DrawPrograms::Program(const Material& material, std::uint32_t lig
         for (ShaderProgram* candidate : {own, any}) {
             if (!candidate) continue;
             state.program = candidate->Name();
-            if (m_Variants.Known(state)) return candidate;
+            if (!m_Variants.Known(state)) continue;
+            if (candidate == any) ++m_Stats.genericStandIns;
+            return candidate;
         }
     }
     ShaderProgram* program = m_Cache.Get(shader, key);

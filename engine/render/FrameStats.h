@@ -18,6 +18,9 @@ struct FrameStats {
     /// Draws that were the first of their program and draw state: the driver compiled code for
     /// each, a hitch when its shader cache is empty. 0 in the frames after a warm-up.
     int firstDraws = 0;
+    /// Draws of a batch whose own light-count variant was never drawn in its state, with the
+    /// generic variant (a loop over the lights, slower on a CPU rasteriser) standing in.
+    int genericStandIns = 0;
     /// Milliseconds the calling thread spent recording the frame, up to handing it to the GPU.
     double cpuMilliseconds = 0.0;
 };

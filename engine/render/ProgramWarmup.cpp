@@ -43,10 +43,17 @@ void ProgramWarmup::Add(const Material& material, bool perVertex) {
     else m_Entries[it->second].perVertex |= perVertex;
 }
 
+std::span<const std::size_t> ProgramWarmup::SwitchedForms(const Material& material) const {
+    const auto found = m_Switched.find(CompiledState(material));
+    if (found == m_Switched.end()) return {};
+    return found->second;
+}
+
 void ProgramWarmup::Collect(std::span<Scene* const> scenes) {
     m_Entries.clear();
     m_Index.clear();
     m_Owned.clear();
+    m_Switched.clear();
     m_UiTextures.Clear();
     m_UiTextures.AddQuad({0, 0}, {4, 4}, {0, 0}, {1, 1}, glm::vec4(1.0f), nullptr);
     std::unordered_set<std::uint32_t> kinds;
@@ -96,14 +103,12 @@ void ProgramWarmup::Collect(std::span<Scene* const> scenes) {
             const int bit = std::countr_zero(switchable);
             auto variant = e.material->Clone();
             variant->SetKeyword(ShaderKeyword::Name(bit), (e.material->KeywordMask() >> bit & 1u) == 0);
-            // A material of the scene already compiles the same: it is also drawn the way this
-            // one may be (lit per vertex on a stand-in, say).
-            if (const auto known = m_Index.find(CompiledState(*variant)); known != m_Index.end()) {
-                m_Entries[known->second].perVertex |= e.perVertex;
-                continue;
-            }
-            m_Owned.push_back(variant);
+            // A material of the scene may already compile the same: it is then also drawn the way
+            // this one may be (lit per vertex on a stand-in, say).
+            const bool known = m_Index.count(CompiledState(*variant)) > 0;
+            if (!known) m_Owned.push_back(variant);
             Add(*variant, e.perVertex);
+            m_Switched[CompiledState(*e.material)].push_back(m_Index.at(CompiledState(*variant)));
         }
     }
 }

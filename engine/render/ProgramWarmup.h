@@ -42,6 +42,10 @@ public:
     /// of two or not), and one of plain colour, to be drawn as UI: the driver compiles the UI's
     /// program for each kind it is drawn with, and a panel shown later brings its images along.
     const OverlayList& UiTextures() const { return m_UiTextures; }
+    /// Entries that compile as `material` does with one switchable keyword switched: the forms the
+    /// game may switch it to (empty when it has none). A heavy batch of the view is warmed in these
+    /// too, with its own light count.
+    std::span<const std::size_t> SwitchedForms(const Material& material) const;
 
 private:
     void Add(const Material& material, bool perVertex);
@@ -49,6 +53,8 @@ private:
     std::vector<Entry> m_Entries;
     std::unordered_map<std::uint64_t, std::size_t> m_Index;
     std::vector<std::shared_ptr<Material>> m_Owned;
+    /// By the compiled state of a material, the entries of its switched forms.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_Switched;
     OverlayList m_UiTextures;
 };
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace testing_support {
 namespace {
@@ -71,6 +73,7 @@ protected:
         auto* smoke = m_Smoke->AddComponent<engine::ParticleSystem>();
         smoke->GetMaterial().SetBlendMode(engine::BlendMode::Alpha);
         smoke->GetSettings().burstCount = 30;
+        if (m_AddCrowd) m_AddCrowd();
     }
 
     /// Loads the scene while the renderer exists, as the game loads its scenes: the renderer
@@ -138,6 +141,8 @@ protected:
     engine::Object* m_Arrival = nullptr;
     engine::Object* m_Smoke = nullptr;
     engine::ParticleSystem* m_Sparks = nullptr;
+    /// Adds more to the scene as it is built.
+    std::function<void()> m_AddCrowd;
 };
 
 TEST_F(WarmupTest, WhatANightShowsLaterIsDrawnWithoutCompilingOnceWarmedUp) {
@@ -211,6 +216,31 @@ TEST_F(WarmupTest, AVariantStandingInForALaterLightShadesAsTheLightsOwnVariant) 
     EXPECT_GT(largestDifference(coldFirst, coldLater), 40);
     EXPECT_LE(largestDifference(warmFirst, coldFirst), 2);
     EXPECT_LE(largestDifference(warmLater, coldLater), 2);
+}
+
+TEST_F(WarmupTest, AHeavyBatchWhoseGlowIsSwitchedOnKeepsItsOwnLightVariant) {
+    // A crowd heavy enough for a light count of its own, dark at load; the bulb's material of the
+    // same shader glows, so the crowd's may be switched to glow later (night vision).
+    std::vector<engine::MeshRenderer*> crowd;
+    m_AddCrowd = [&] {
+        auto body = engine::Primitives::Sphere(0.3f, 24, 16);
+        for (int i = 0; i < 40; ++i) {
+            engine::MeshRenderer* r = AddShape(engine::PrimitiveType::Box, {-3.0f + 0.6f * static_cast<float>(i % 10), 0.3f, -1.0f + 0.6f * static_cast<float>(i / 10)},
+                                               {0.4f, 0.4f, 0.5f, 1});
+            r->SetMesh(body);
+            r->GetMaterial().SetColor("_EmissionColor", {0.5f, 0.4f, 0.3f, 1});
+            crowd.push_back(r);
+        }
+    };
+    LoadNight(true);
+    RenderFrame();
+    // Light batches of the scene may draw with the generic variant; the crowd does not.
+    const int standIns = Stats().genericStandIns;
+    const std::int64_t built = GpuRenderer().ProgramsBuilt();
+    for (engine::MeshRenderer* r : crowd) r->GetMaterial().EnableKeyword("_EMISSION");
+    RenderFrame();
+    EXPECT_EQ(GpuRenderer().ProgramsBuilt(), built) << "nothing compiles when the crowd starts to glow";
+    EXPECT_EQ(Stats().genericStandIns, standIns) << "and it keeps the fast variant the warm-up gave it";
 }
 
 }  // namespace
