@@ -3,20 +3,15 @@
 #include "engine/anim/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/Primitives.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
-#include "tests/content/KitTest.h"
+#include "tests/content/KitPictureFixture.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 
 using namespace content;
@@ -27,25 +22,10 @@ namespace {
 
 const std::filesystem::path kArtifacts = NC_ARTIFACT_DIR;
 
-/// RGBA8 pixels, rows top first.
-struct Frame {
-    glm::ivec2 size{0};
-    std::vector<std::uint8_t> rgba;
-
-    glm::u8vec4 At(int x, int y) const {
-        const std::size_t i =
-            (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-    }
-    static int Difference(glm::u8vec4 a, glm::u8vec4 b) {
-        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-    }
-};
-
 /// The kit's figures in a row, one per pose and variant, rendered offscreen at night, at night
 /// with the night vision's glow (the skin's; the device's own picture is NightVisionSheetTest's),
 /// and brightly lit.
-class KitPictureTest : public KitTest {
+class KitPictureTest : public KitPictureFixture {
 protected:
     struct Figure {
         const char* label;
@@ -54,22 +34,6 @@ protected:
         /// Places in the row it takes: a fallen figure lies across more than one.
         float slots = 1.0f;
     };
-
-    void TearDown() override {
-        // Scene objects first, while the context that uploaded their meshes is still there.
-        m_Engine->Scenes().UnloadAll();
-        m_Render.reset();
-        KitTest::TearDown();
-    }
-
-    void StartRenderer(glm::ivec2 size) {
-        m_Render.reset();
-        engine::SurfaceOptions options;
-        options.size = size;
-        options.vsync = false;
-        m_Render = std::make_unique<engine::RenderSystem>(GetEngine(), options);
-        ASSERT_TRUE(m_Render->HasGpu()) << "no offscreen GL context";
-    }
 
     static std::function<void(Object&)> Animate(std::function<void(engine::Animator&)> set) {
         return [set](Object& o) { set(*o.GetComponent<engine::Animator>()); };
@@ -130,32 +94,9 @@ protected:
         return xs;
     }
 
-    /// Ground, the yard's two floodlights and a faint moon for the night; a sun for the bright look.
+    /// The kit pictures' night and a sun for the bright look.
     void BuildStage() {
-        Object* ground = Create("Ground");
-        auto* renderer = ground->AddComponent<engine::MeshRenderer>();
-        renderer->SetMesh(engine::Primitives::Plane({60.0f, 120.0f}));
-        renderer->GetMaterial().SetColor("_BaseColor", {0.30f, 0.29f, 0.27f, 1.0f});
-        for (float x : {-9.0f, 9.0f}) {
-            Object* o = Create("Floodlight");
-            o->GetTransform().SetPosition({x, 9.0f, -7.0f});
-            o->GetTransform().LookAt({x * 0.55f, 0.0f, 0.5f});
-            auto* light = o->AddComponent<engine::Light>();
-            light->SetType(engine::LightType::Spot);
-            light->SetColor({1.0f, 0.88f, 0.68f});
-            light->SetIntensity(2.2f);
-            light->SetRange(32.0f);
-            light->SetSpotAngle(90.0f);
-            light->SetInnerSpotAngle(55.0f);
-            m_Night.push_back(o);
-        }
-        Object* moon = Create("Moon");
-        moon->GetTransform().SetEulerAngles({40.0f, 30.0f, 0.0f});
-        auto* moonLight = moon->AddComponent<engine::Light>();
-        moonLight->SetType(engine::LightType::Directional);
-        moonLight->SetColor({0.55f, 0.62f, 0.85f});
-        moonLight->SetIntensity(0.10f);
-        m_Night.push_back(moon);
+        m_Night = BuildNight();
         Object* sun = Create("Sun");
         sun->GetTransform().SetEulerAngles({35.0f, 25.0f, 0.0f});
         auto* sunLight = sun->AddComponent<engine::Light>();
@@ -180,24 +121,6 @@ protected:
     void NightVision(bool on) {
         for (const auto& object : ActiveScene().Objects())
             if (auto* actor = object->GetComponent<Actor>()) actor->SetNightVision(on);
-    }
-
-    engine::Camera* PlaceCamera(const glm::vec3& position, const glm::vec3& target, float fieldOfView) {
-        Object* o = Create("Camera");
-        o->SetTag(engine::Camera::kMainCameraTag);
-        o->GetTransform().SetPosition(position);
-        o->GetTransform().LookAt(target);
-        auto* camera = o->AddComponent<engine::Camera>();
-        camera->SetFieldOfView(fieldOfView);
-        camera->SetClearFlags(engine::CameraClear::Skybox);
-        return camera;
-    }
-
-    Frame Render() {
-        Step();
-        Frame frame;
-        EXPECT_TRUE(m_Render->GetRenderer()->ReadPixels(frame.rgba, frame.size));
-        return frame;
     }
 
     /// Spawns the lineup facing the camera at -Z, turned a little to show the falls' direction.
@@ -281,7 +204,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<engine::RenderSystem> m_Render;
     std::vector<Object*> m_Night;
     std::vector<Object*> m_Bright;
 };

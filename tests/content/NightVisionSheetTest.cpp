@@ -4,18 +4,15 @@
 #include "effects/NightVisionFeature.h"
 #include "engine/anim/Animator.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Primitives.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RendererData.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/ShaderKeyword.h"
 #include "engine/render/ShaderProperty.h"
-#include "tests/content/KitTest.h"
+#include "tests/content/KitPictureFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,17 +39,6 @@ const std::filesystem::path kArtifacts = NC_ARTIFACT_DIR;
 enum class Part { None, Skin, Clothing, Gear, Mask };
 constexpr int kPartCount = 5;
 
-/// RGBA8 pixels, rows top first.
-struct Frame {
-    glm::ivec2 size{0};
-    std::vector<std::uint8_t> rgba;
-
-    glm::u8vec4 At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-    }
-};
-
 /// Which part each pixel of a view shows.
 struct PartMap {
     glm::ivec2 size{0};
@@ -75,7 +61,7 @@ struct PartMap {
 /// The kit's figures, one per look kind of the yard, each rendered close up from the front, the
 /// side and the back, at night without and with the night vision device (the device's picture and
 /// the people's glow, as the controller switches them).
-class NightVisionSheetTest : public KitTest {
+class NightVisionSheetTest : public KitPictureFixture {
 protected:
     static constexpr int kCell = 200;
 
@@ -110,61 +96,19 @@ protected:
     static constexpr std::array<std::pair<const char*, float>, 3> kFacings{{{"front", 0.0f}, {"side", 90.0f}, {"back", 180.0f}}};
 
     void SetUp() override {
-        KitTest::SetUp();
-        engine::SurfaceOptions options;
-        options.size = {kCell, kCell};
-        options.vsync = false;
-        m_Render = std::make_unique<engine::RenderSystem>(GetEngine(), options);
-        ASSERT_TRUE(m_Render->HasGpu()) << "no offscreen GL context";
+        KitPictureFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartRenderer({kCell, kCell}));
         m_Pipeline = std::make_shared<engine::RendererData>();
         m_Device = &m_Pipeline->AddFeature<NightVisionFeature>();
         m_Device->SetActive(false);
         m_Render->SetPipeline(m_Pipeline);
         BuildStage();
     }
-    void TearDown() override {
-        m_Engine->Scenes().UnloadAll();
-        m_Render.reset();
-        KitTest::TearDown();
-    }
-
-    /// The kit picture's night: bare ground, two floodlights from behind the camera, a faint moon.
+    /// The kit pictures' night, seen close up.
     void BuildStage() {
-        Object* ground = Create("Ground");
-        auto* renderer = ground->AddComponent<engine::MeshRenderer>();
-        renderer->SetMesh(engine::Primitives::Plane({60.0f, 120.0f}));
-        renderer->GetMaterial().SetColor("_BaseColor", {0.30f, 0.29f, 0.27f, 1.0f});
-        for (float x : {-9.0f, 9.0f}) {
-            Object* o = Create("Floodlight");
-            o->GetTransform().SetPosition({x, 9.0f, -7.0f});
-            o->GetTransform().LookAt({x * 0.55f, 0.0f, 0.5f});
-            auto* light = o->AddComponent<engine::Light>();
-            light->SetType(engine::LightType::Spot);
-            light->SetColor({1.0f, 0.88f, 0.68f});
-            light->SetIntensity(2.2f);
-            light->SetRange(32.0f);
-            light->SetSpotAngle(90.0f);
-            light->SetInnerSpotAngle(55.0f);
-        }
-        Object* moon = Create("Moon");
-        moon->GetTransform().SetEulerAngles({40.0f, 30.0f, 0.0f});
-        auto* moonLight = moon->AddComponent<engine::Light>();
-        moonLight->SetType(engine::LightType::Directional);
-        moonLight->SetColor({0.55f, 0.62f, 0.85f});
-        moonLight->SetIntensity(0.10f);
-        engine::RenderSettings& env = engine::RenderSettings::Of(ActiveScene());
-        env.ambient = {};
-        env.fog.mode = engine::FogMode::Exponential;
-        env.fog.density = 0.006f;
-
-        Object* o = Create("Camera");
-        o->SetTag(engine::Camera::kMainCameraTag);
+        BuildNight();
         // Close up, as zoomed in from a few metres: the whole figure, the tall stranger's hat too.
-        o->GetTransform().SetPosition({0.0f, 1.3f, -5.2f});
-        o->GetTransform().LookAt({0.0f, 1.1f, 0.0f});
-        m_Camera = o->AddComponent<engine::Camera>();
-        m_Camera->SetFieldOfView(26.0f);
-        m_Camera->SetClearFlags(engine::CameraClear::Skybox);
+        m_Camera = PlaceCamera({0.0f, 1.3f, -5.2f}, {0.0f, 1.1f, 0.0f}, 26.0f);
     }
 
     /// The device as the controller switches it: its picture and the figure's glow.
@@ -173,12 +117,8 @@ protected:
         figure.GetComponent<Actor>()->SetNightVision(on);
     }
 
-    Frame Render(int frames = 3) {
-        for (int i = 0; i < frames; ++i) Step();
-        Frame frame;
-        EXPECT_TRUE(m_Render->GetRenderer()->ReadPixels(frame.rgba, frame.size));
-        return frame;
-    }
+    /// Three frames unless told: the device's gain follows the view two frames late.
+    Frame Render(int frames = 3) { return KitPictureFixture::Render(frames); }
 
     /// Which part of the kit every pixel shows, rendered with each slot in a flat colour of its
     /// part (told apart by the kit's mesh, not by the material the kit gave it).
@@ -257,7 +197,6 @@ protected:
         return sheet;
     }
 
-    std::unique_ptr<engine::RenderSystem> m_Render;
     std::shared_ptr<engine::RendererData> m_Pipeline;
     NightVisionFeature* m_Device = nullptr;
     engine::Camera* m_Camera = nullptr;
@@ -266,7 +205,7 @@ protected:
 /// Mean phosphor level (the green channel, 0..255) of the pixels of `part` that lie within
 /// `reach` pixels of skin (every pixel of it when `part` is the skin or `reach` is negative); -1
 /// when there are fewer than `least` of them.
-float LevelNearSkin(const Frame& frame, const PartMap& map, Part part, int reach, int least) {
+float LevelNearSkin(const KitPictureFixture::Frame& frame, const PartMap& map, Part part, int reach, int least) {
     double sum = 0.0;
     int count = 0;
     for (int y = 0; y < map.size.y; ++y)

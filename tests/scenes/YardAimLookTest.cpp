@@ -2,11 +2,7 @@
 #include "content/character/CharacterLook.h"
 #include "content/character/CharacterSkeleton.h"
 #include "engine/core/Object.h"
-#include "engine/i18n/Localization.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Screenshot.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -14,102 +10,31 @@
 #include "engine/ui/UiSystem.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
-#include "scenes/GameHost.h"
-#include "tests/support/GameStateGuard.h"
-#include "tests/support/SceneTest.h"
+#include "tests/scenes/YardPictureFixture.h"
 #include "ui/ControllerPanel.h"
 #include "ui/UIManager.h"
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::filesystem::path kArtifacts = NC_ARTIFACT_DIR;
-
-/// RGBA8 pixels, rows top first.
-struct Frame {
-    glm::ivec2 size{0};
-    std::vector<std::uint8_t> rgba;
-
-    glm::ivec3 At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2]};
-    }
-    /// Pixels of `rect` (window pixels, y down) that differ from `other` by more than `tolerance`
-    /// in some channel.
-    int CountDifferent(const Frame& other, const engine::UiRect& rect, int tolerance) const {
-        int n = 0;
-        for (int y = std::max(0, static_cast<int>(rect.min.y)); y < std::min(size.y, static_cast<int>(std::ceil(rect.max.y))); ++y)
-            for (int x = std::max(0, static_cast<int>(rect.min.x)); x < std::min(size.x, static_cast<int>(std::ceil(rect.max.x))); ++x) {
-                const glm::ivec3 d = glm::abs(At(x, y) - other.At(x, y));
-                n += std::max({d.x, d.y, d.z}) > tolerance;
-            }
-        return n;
-    }
-    /// Pixels inside `rect` within `tolerance` of `colour` in every channel.
-    int CountNear(const engine::UiRect& rect, glm::ivec3 colour, int tolerance) const {
-        int n = 0;
-        for (int y = std::max(0, static_cast<int>(rect.min.y)); y < std::min(size.y, static_cast<int>(rect.max.y)); ++y)
-            for (int x = std::max(0, static_cast<int>(rect.min.x)); x < std::min(size.x, static_cast<int>(rect.max.x)); ++x) {
-                const glm::ivec3 d = glm::abs(At(x, y) - colour);
-                n += d.x <= tolerance && d.y <= tolerance && d.z <= tolerance;
-            }
-        return n;
-    }
-};
-
 /// The game scene drawn offscreen with its HUD, as a player sees it; every picture is also written
 /// under artifacts/hud for people to look at.
-class YardAimLookTest : public testing_support::SceneTest {
+class YardAimLookTest : public testing_support::YardPictureFixture {
 protected:
-    virtual glm::ivec2 Window() const { return {1280, 720}; }
-
-    std::optional<engine::AppHostOptions> HostOptions() const override {
-        engine::AppHostOptions options;
-        options.video = engine::VideoBackend::Auto;
-        options.size = Window();
-        options.vsync = false;
-        options.ui = true;
-        return options;
-    }
-    std::unique_ptr<engine::AppHost> MakeHost(engine::AppHostOptions options) override {
-        return std::make_unique<GameHost>(std::move(options));
-    }
-    void BeforeSceneLoad() override {
-        engine::Localization::SetCurrentLanguage("English");
-        m_Render = &GetHost().Render();
-    }
+    const char* PictureFolder() const override { return "hud"; }
     void SetUp() override {
-        SceneTest::SetUp();
-        ASSERT_TRUE(m_Render->HasGpu()) << "no offscreen GL context";
-        GetEngine().Scenes().LoadScene("13_3");
-        Wait(0.5);
-        m_Manager = GameManager::FindInstance();
-        ASSERT_NE(m_Manager, nullptr);
+        YardPictureFixture::SetUp();
+        if (HasFatalFailure()) return;
         m_Player = m_Manager->player.Get();
         m_Hud = UIManager::Instance()->ControllerPanel.Get();
         ASSERT_NE(m_Hud, nullptr);
         m_Camera = engine::Camera::Main();
     }
-    /// Rendered frames are slow under the sanitizers: the tweens need no 60 frames a second.
-    void Wait(double seconds) { Simulate(seconds, 0.05); }
 
-    /// The frame drawn by one more step of `dt` (0 draws the same moment again).
-    Frame Shoot(const std::string& name, double dt = kFrame) {
-        Step(dt);
-        Frame frame;
-        EXPECT_TRUE(m_Render->GetRenderer()->ReadPixels(frame.rgba, frame.size));
-        if (!name.empty()) {
-            std::string error;
-            EXPECT_TRUE(engine::Screenshot::WritePng(kArtifacts / "hud" / (name + ".png"), frame.rgba, frame.size, error)) << error;
-        }
-        return frame;
-    }
     engine::UiRect RectOf(const char* name) {
         engine::Object* o = m_Hud->GetObject().Find(name);
         EXPECT_NE(o, nullptr) << name;
@@ -117,10 +42,6 @@ protected:
     }
     std::string Size() const { return std::to_string(Window().x) + "x" + std::to_string(Window().y); }
 
-    testing_support::GameStateGuard m_GameState;
-    /// The host's.
-    engine::RenderSystem* m_Render = nullptr;
-    GameManager* m_Manager = nullptr;
     Player* m_Player = nullptr;
     ControllerPanel* m_Hud = nullptr;
     engine::Camera* m_Camera = nullptr;

@@ -2,7 +2,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
-#include "tests/scenes/YardUiFixture.h"
+#include "tests/scenes/YardDevicesFixture.h"
 #include "tests/support/SdlEvents.h"
 #include "ui/GetBatteryPanel.h"
 #include "ui/UIManager.h"
@@ -24,31 +24,9 @@ SDL_Event MouseMotion(glm::vec2 at, int dx, int dy) {
     return testing_support::MouseMotion(static_cast<int>(at.x), static_cast<int>(at.y), dx, dy);
 }
 
-/// A finger at `at` moved by `by`, in pixels of the 1280 x 720 frame.
-SDL_Event Finger(Uint32 type, SDL_FingerID id, glm::vec2 at, glm::vec2 by = glm::vec2(0.0f)) {
-    constexpr glm::vec2 kFrame{1280.0f, 720.0f};
-    return testing_support::Finger(type, id, at.x / kFrame.x, at.y / kFrame.y, by.x / kFrame.x, by.y / kFrame.y);
-}
-
-/// The real yard driven through the real device layer: SDL events into SdlInputDevices, which
-/// feeds the named controls and the UI's pointer as in the window (without a window, SDL's window
-/// coordinates are the frame's pixels).
-class YardDevicesTest : public testing_support::YardUiFixture {
+/// The yard's mouse, keys and fingers as the window hands them over.
+class YardDevicesTest : public testing_support::YardDevicesFixture {
 protected:
-    std::optional<engine::AppHostOptions> HostOptions() const override {
-        std::optional<engine::AppHostOptions> options = YardUiFixture::HostOptions();
-        options->devices = true;
-        return options;
-    }
-    void BeforeSceneLoad() override {
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        m_Devices = GetHost().Devices();
-        ASSERT_NE(m_Devices, nullptr);
-    }
-    void Feed(std::initializer_list<SDL_Event> events) {
-        for (const SDL_Event& e : events) m_Devices->HandleEvent(e);
-        Step(m_Frame);
-    }
     void LeftClick(glm::vec2 at) { Feed({MouseButton(true, SDL_BUTTON_LEFT, at), MouseButton(false, SDL_BUTTON_LEFT, at)}); }
     glm::vec2 CentreOfObject(const char* path, engine::Object& root) {
         engine::Object* o = root.Find(path);
@@ -69,12 +47,6 @@ protected:
         ASSERT_FALSE(m_Player->IsNightVision()) << "the battery ran out";
         ASSERT_TRUE(UIManager::Instance()->GetBatteryPanel->canvasGroup->BlocksRaycasts()) << "the offer is up";
     }
-
-    /// A spot on the view: the look pad, no button.
-    static constexpr glm::vec2 kView{640, 300};
-    double m_Frame = kFrame;
-    /// The host's.
-    engine::SdlInputDevices* m_Devices = nullptr;
 };
 
 }  // namespace

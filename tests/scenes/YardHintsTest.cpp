@@ -9,7 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ControlNames.h"
-#include "tests/scenes/YardUiFixture.h"
+#include "tests/scenes/YardDevicesFixture.h"
 #include "tests/support/SdlEvents.h"
 
 #include <SDL2/SDL.h>
@@ -23,25 +23,8 @@ namespace {
 using testing_support::Key;
 
 /// The real yard, its HUD and the real device layer: SDL events in, the controls' look out.
-class YardHintsTest : public testing_support::YardUiFixture {
+class YardHintsTest : public testing_support::YardDevicesFixture {
 protected:
-    std::optional<engine::AppHostOptions> HostOptions() const override {
-        std::optional<engine::AppHostOptions> options = YardUiFixture::HostOptions();
-        options->devices = true;
-        return options;
-    }
-    void BeforeSceneLoad() override {
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        m_Devices = GetHost().Devices();
-        ASSERT_NE(m_Devices, nullptr);
-    }
-    void Feed(std::initializer_list<SDL_Event> events) {
-        for (const SDL_Event& e : events) m_Devices->HandleEvent(e);
-        Step();
-    }
-    /// A finger at `at` in pixels of the 1280 x 720 frame.
-    static SDL_Event Finger(Uint32 type, glm::vec2 at) { return testing_support::Finger(type, 7, at.x / 1280.0f, at.y / 720.0f); }
-
     engine::Text* HintOf(const std::string& control) {
         engine::Object* hint = m_Controls.at(control)->Find("Hint");
         return hint ? hint->GetComponent<engine::Text>() : nullptr;
@@ -65,10 +48,6 @@ protected:
             EXPECT_LT(r.Height(), 40.0f);
         }
     }
-
-    static constexpr glm::vec2 kView{640, 300};
-    /// The host's.
-    engine::SdlInputDevices* m_Devices = nullptr;
 };
 
 /// Key names in brackets in a hint, in order ("[LMB] [Space] MARK": "LMB", "Space").
@@ -97,7 +76,7 @@ TEST_F(YardHintsTest, TheControlsTakeTheLookOfTheDeviceUsedLast) {
         {"a desktop run starts", [] {}, ControlStyle::KeyHints, "[E] "},
         {"a finger taps the view",
          [&] {
-             Feed({Finger(SDL_FINGERDOWN, kView), Finger(SDL_FINGERUP, kView)});
+             Feed({Finger(SDL_FINGERDOWN, 7, kView), Finger(SDL_FINGERUP, 7, kView)});
          },
          ControlStyle::Buttons, nullptr},
         // N asks for night vision, which has no use zoomed out: only the look changes.
@@ -108,7 +87,7 @@ TEST_F(YardHintsTest, TheControlsTakeTheLookOfTheDeviceUsedLast) {
          ControlStyle::KeyHints, "[E] "},
         {"a finger again",
          [&] {
-             Feed({Finger(SDL_FINGERDOWN, kView), Finger(SDL_FINGERUP, kView)});
+             Feed({Finger(SDL_FINGERDOWN, 7, kView), Finger(SDL_FINGERUP, 7, kView)});
          },
          ControlStyle::Buttons, nullptr},
         {"the pad's stick", [&] { Feed({PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.9f)}); }, ControlStyle::PadHints, "[A] "},

@@ -2,10 +2,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
-#include "engine/i18n/Localization.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Screenshot.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
@@ -17,9 +15,7 @@
 #include "game/Abnormal.h"
 #include "game/AbnormalType.h"
 #include "player/Player.h"
-#include "scenes/GameHost.h"
-#include "tests/support/GameStateGuard.h"
-#include "tests/support/SceneTest.h"
+#include "tests/scenes/YardPictureFixture.h"
 #include "ui/ControllerPanel.h"
 #include "ui/FailPanel.h"
 #include "ui/GetBatteryPanel.h"
@@ -31,93 +27,22 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::filesystem::path kArtifacts = NC_ARTIFACT_DIR;
-
-/// RGBA8 pixels, rows top first.
-struct Frame {
-    glm::ivec2 size{0};
-    std::vector<std::uint8_t> rgba;
-
-    glm::ivec3 At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2]};
-    }
-    /// Pixels inside `rect` (window pixels, y down) whose colour is within `tolerance` of `colour`
-    /// in every channel.
-    int CountNear(const engine::UiRect& rect, glm::ivec3 colour, int tolerance) const {
-        int n = 0;
-        for (int y = std::max(0, static_cast<int>(rect.min.y)); y < std::min(size.y, static_cast<int>(rect.max.y)); ++y)
-            for (int x = std::max(0, static_cast<int>(rect.min.x)); x < std::min(size.x, static_cast<int>(rect.max.x)); ++x) {
-                const glm::ivec3 d = glm::abs(At(x, y) - colour);
-                n += d.x <= tolerance && d.y <= tolerance && d.z <= tolerance;
-            }
-        return n;
-    }
-    /// Mean of (r + g + b) / 3 inside `rect`.
-    double MeanLevel(const engine::UiRect& rect) const {
-        double sum = 0.0;
-        int n = 0;
-        for (int y = std::max(0, static_cast<int>(rect.min.y)); y < std::min(size.y, static_cast<int>(rect.max.y)); ++y)
-            for (int x = std::max(0, static_cast<int>(rect.min.x)); x < std::min(size.x, static_cast<int>(rect.max.x)); ++x) {
-                const glm::ivec3 c = At(x, y);
-                sum += (c.x + c.y + c.z) / 3.0;
-                ++n;
-            }
-        return n ? sum / n : 0.0;
-    }
-};
-
 /// The game scene rendered as a player sees it at 1280 x 720, offscreen. Every picture is also
 /// written under artifacts/yard for people to look at.
-class YardLookTest : public testing_support::SceneTest {
+class YardLookTest : public testing_support::YardPictureFixture {
 protected:
-    /// The window the yard is drawn for; 1280 x 720 unless a test says otherwise.
-    virtual glm::ivec2 Window() const { return {1280, 720}; }
-
-    std::optional<engine::AppHostOptions> HostOptions() const override {
-        engine::AppHostOptions options;
-        options.video = engine::VideoBackend::Auto;
-        options.size = Window();
-        options.vsync = false;
-        options.ui = true;
-        return options;
-    }
-    std::unique_ptr<engine::AppHost> MakeHost(engine::AppHostOptions options) override {
-        return std::make_unique<GameHost>(std::move(options));
-    }
-    void BeforeSceneLoad() override {
-        engine::Localization::SetCurrentLanguage("English");
-        m_Render = &GetHost().Render();
-    }
+    const char* PictureFolder() const override { return "yard"; }
     void SetUp() override {
         kWindow = Window();
-        SceneTest::SetUp();
-        ASSERT_TRUE(m_Render->HasGpu()) << "no offscreen GL context";
-        GetEngine().Scenes().LoadScene("13_3");
-        Wait(0.5);
-        m_Manager = GameManager::FindInstance();
-        ASSERT_NE(m_Manager, nullptr);
+        YardPictureFixture::SetUp();
         m_Panels = UIManager::Instance();
     }
 
-    /// Rendered frames are slow under the sanitizers: panels' tweens need no 60 frames a second.
-    void Wait(double seconds) { Simulate(seconds, 0.05); }
-
-    Frame Shoot(const std::string& name) {
-        Step();
-        Frame frame;
-        EXPECT_TRUE(m_Render->GetRenderer()->ReadPixels(frame.rgba, frame.size));
-        std::string error;
-        EXPECT_TRUE(engine::Screenshot::WritePng(kArtifacts / "yard" / (name + ".png"), frame.rgba, frame.size, error)) << error;
-        return frame;
-    }
     engine::UiRect RectOf(engine::Object& o) { return o.GetComponent<engine::RectTransform>()->ScreenRect(); }
     engine::UiRect RectOf(const char* path, engine::Object& root) {
         engine::Object* o = root.Find(path);
@@ -138,10 +63,6 @@ protected:
 
     glm::ivec2 kWindow{1280, 720};
     glm::vec2 Screen() const { return glm::vec2(kWindow); }
-    testing_support::GameStateGuard m_GameState;
-    /// The host's.
-    engine::RenderSystem* m_Render = nullptr;
-    GameManager* m_Manager = nullptr;
     UIManager* m_Panels = nullptr;
 };
 

@@ -8,22 +8,19 @@
 #include "actors/Observer.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
-#include "scenes/GameHost.h"
-#include "tests/support/GameStateGuard.h"
-#include "tests/support/SceneTest.h"
+#include "tests/scenes/GameScenesTest.h"
 #include "ui/ControllerPanel.h"
 #include "ui/PauseCard.h"
 #include "ui/UIManager.h"
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace testing_support {
 
 /// The real game scene with its real HUD, laid out on a 1280 x 720 window and clicked with a mouse.
-class YardUiFixture : public SceneTest {
+class YardUiFixture : public GameScenesTest {
 protected:
     static constexpr glm::ivec2 kWindow{1280, 720};
 
@@ -33,11 +30,8 @@ protected:
         options.ui = true;
         return options;
     }
-    std::unique_ptr<engine::AppHost> MakeHost(engine::AppHostOptions options) override {
-        return std::make_unique<GameHost>(std::move(options));
-    }
     void SetUp() override {
-        SceneTest::SetUp();
+        GameScenesTest::SetUp();
         m_Ui = GetHost().Ui();
         ASSERT_NE(m_Ui, nullptr);
         GetEngine().Scenes().LoadScene("13_3");
@@ -123,7 +117,6 @@ protected:
         }
     }
 
-    GameStateGuard m_GameState;
     /// The host's UI.
     engine::UiSystem* m_Ui = nullptr;
     GameManager* m_Manager = nullptr;
