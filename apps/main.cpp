@@ -4,9 +4,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Wiring.h"
 #include "game/GameData.h"
+#include "game/GameManager.h"
 #include "player/AutoPlayer.h"
 #include "scenes/GameHost.h"
 #include "scenes/GameScenes.h"
+#include "scenes/YardScene.h"
 
 #include <CLI/CLI.hpp>
 
@@ -53,6 +55,8 @@ struct Settings {
     std::string mode = "normal";
     bool autoplay = false;
     float autoplayError = 0.0f;
+    /// -1: the first night is drawn as any other.
+    int anomaly = -1;
 };
 
 /// A flag's number, read whole and exactly: no sign where none may be, no NaN or infinity, nothing
@@ -77,7 +81,7 @@ bool ReadNumber(const std::string& text, T min, T max, T& out) {
 
 /// The numeric flags as the user typed them, read by ReadNumber once CLI11 has split them.
 struct NumberFlags {
-    std::string frames, dt, seed, width, height, autoplayError;
+    std::string frames, dt, seed, width, height, autoplayError, anomaly;
 };
 
 /// "night-checkpoint: <what> (see --help)" on one line; the exit status of a bad command line.
@@ -104,6 +108,7 @@ int Run(int argc, char** argv) {
     fullscreen->excludes(windowed);
     app.add_option("--width", numbers.width, "Window width in pixels, 64 to 16384 (default 1280)");
     app.add_option("--height", numbers.height, "Window height in pixels, 64 to 16384 (default 720)");
+    app.add_option("--anomaly", numbers.anomaly, "The first night sets up this kind of anomaly, 0 to 36 (for testing and pictures)");
     auto* screenshot = app.add_option("--screenshot", settings.screenshot, "Write the last frame to this PNG file at exit");
     screenshot->excludes(headless);
     try {
@@ -127,6 +132,8 @@ int Run(int argc, char** argv) {
     if (given("--autoplay-error") && !ReadNumber(numbers.autoplayError, 0.0f, 1.0f, settings.autoplayError))
         return BadFlag("--autoplay-error takes a chance from 0 to 1, not '" + numbers.autoplayError + "'");
     if (given("--scene") && settings.scene.empty()) return BadFlag("--scene needs a scene name");
+    if (given("--anomaly") && !ReadNumber(numbers.anomaly, 0, 36, settings.anomaly))
+        return BadFlag("--anomaly takes a kind from 0 to 36, not '" + numbers.anomaly + "'");
     if (given("--screenshot") && settings.screenshot.empty()) return BadFlag("--screenshot needs a file name");
     if (std::string why; !settings.screenshot.empty() && !engine::MayReplaceFile(settings.screenshot, why)) {
         // Not a bad command line but a file that must not be touched: the run would end without its picture.
@@ -144,6 +151,15 @@ int Run(int argc, char** argv) {
     if (settings.scene.empty()) settings.scene = std::string(scenes.front());
     if (std::find(scenes.begin(), scenes.end(), settings.scene) == scenes.end())
         return BadFlag("no scene named '" + settings.scene + "'");
+    if (settings.anomaly >= 0) {
+        if (settings.scene != scenes.front()) return BadFlag("--anomaly sets up a night of the scene '" + std::string(scenes.front()) + "' only");
+        const auto kinds = YardSetUpKinds();
+        if (std::find(kinds.begin(), kinds.end(), static_cast<AbnormalType>(settings.anomaly)) == kinds.end()) {
+            std::string have;
+            for (const AbnormalType k : kinds) have += (have.empty() ? "" : ", ") + std::to_string(static_cast<int>(k));
+            return BadFlag("--anomaly " + std::to_string(settings.anomaly) + ": this build has no set-up of that kind (it has " + have + ")");
+        }
+    }
 
     engine::AppHostOptions options;
     options.engine.seed = settings.seed;
@@ -171,6 +187,7 @@ int Run(int argc, char** argv) {
 
     engine::Log::Info("Starting scene '{}' (seed {})", settings.scene, settings.seed);
     GameData::GameMode = settings.mode == "hard" ? GameMode::HardCorde : GameMode::Normal;
+    if (settings.anomaly >= 0) GameManager::FirstNightKind = static_cast<AbnormalType>(settings.anomaly);
     engine.Scenes().LoadScene(settings.scene);
     if (settings.autoplay) {
         auto* player = engine.Scenes().ActiveScene()->CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();

@@ -197,6 +197,20 @@ void GameManager::SetCharacterPos() {
 void GameManager::SetAbnormal() {
     ResetGuardStatus();
     SetCharacterPos();
+    if (FirstNightKind) {
+        const ::AbnormalType kind = *FirstNightKind;
+        FirstNightKind.reset();
+        for (std::size_t i = 0; i < abnormals.size(); ++i) {
+            ::Abnormal* a = abnormals[i].Get();
+            if (!a || a->AbnormalType != kind) continue;
+            appearAbnormal.push_back(static_cast<int>(i));
+            SetAbnormal(a);
+            engine::Log::Info("Night set up: anomaly {} (kind {}), as asked", a->GetObject().Name(), static_cast<int>(kind));
+            return;
+        }
+        engine::Log::Error("GameManager '{}': no set-up of kind {} to start with; drawing the night as usual", GetObject().Name(),
+                           static_cast<int>(kind));
+    }
     const float r = engine::Random::Range(0.0f, 1.0f);
     if (r > kAbnormalChance || abnormals.empty()) {
         SetAbnormal(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Handle.h"
+#include "game/AbnormalType.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/Template.h"
 
@@ -41,6 +42,11 @@ public:
     static constexpr float kSpeedUpScale = 3.0f;
     /// Metres an evacuee stands off its spawn point, at most, along x and along z.
     static constexpr float kSpawnJitter = 0.5f;
+
+    /// For testing and pictures: the first night of the next run sets up this kind (the chance of
+    /// a clean night aside); cleared once used. A kind without a set-up in the scene is logged and
+    /// the night drawn as usual.
+    static inline std::optional<::AbnormalType> FirstNightKind;
 
     engine::Ref<Player> player;
     /// Holds the renderer features "RenderMask" and "AirDistortion". Shared with the renderer.

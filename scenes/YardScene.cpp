@@ -419,6 +419,14 @@ engine::Template PosedFromAfar(engine::Template person) {
 
 }  // namespace
 
+std::span<const AbnormalType> YardSetUpKinds() {
+    static constexpr AbnormalType kKinds[] = {
+        AbnormalType::磕头,     AbnormalType::坐在地上, AbnormalType::跳舞,       AbnormalType::蓝色衣服, AbnormalType::红色衣服,
+        AbnormalType::脸上有东西, AbnormalType::头被包住, AbnormalType::扭曲摇摆人, AbnormalType::摇头的人, AbnormalType::神秘人,
+    };
+    return kKinds;
+}
+
 void BuildYardScene(engine::Scene& scene) {
     // The manager that keeps itself across loads comes with the first scene of a run; a run started
     // straight in the yard brings its own.
@@ -482,11 +490,12 @@ void BuildYardScene(engine::Scene& scene) {
     manager->player = Tower(scene);
 
     using content::CharacterLook;
-    for (AbnormalType t : {AbnormalType::磕头, AbnormalType::坐在地上, AbnormalType::跳舞, AbnormalType::蓝色衣服, AbnormalType::红色衣服,
-                           AbnormalType::脸上有东西, AbnormalType::头被包住, AbnormalType::扭曲摇摆人})
-        SetUp(scene, *manager, t);
-    SetUp(scene, *manager, AbnormalType::摇头的人, content::HeadShakerTemplate(CharacterLook::Evacuee()));
-    SetUp(scene, *manager, AbnormalType::神秘人, content::MysteriousPersonTemplate());
+    for (const AbnormalType t : YardSetUpKinds()) {
+        engine::Template replacement;
+        if (t == AbnormalType::摇头的人) replacement = content::HeadShakerTemplate(CharacterLook::Evacuee());
+        if (t == AbnormalType::神秘人) replacement = content::MysteriousPersonTemplate();
+        SetUp(scene, *manager, t, std::move(replacement));
+    }
 
     Interface(scene);
     // Last: the walking ground and the obstacles above are all awake when the navmesh is cut.

@@ -203,6 +203,9 @@ TEST_F(GameLaunch, ABadFlagSaysSoInOneLineAndExitsWithTwo) {
         {"--seed", "-1"},          {"--seed", "18446744073709551616"},
         {"--frames", "18446744073709551616"},                  {"--width", "1e3"},
         {"--scene", ""},           {"--scene", "Nowhere"},     {"--scene", "Nowhere", "--frames", "1"},
+        {"--anomaly", "37"},       {"--anomaly", "-1"},        {"--anomaly", "nine"},
+        {"--anomaly", "3"},  // a kind the yard has no set-up for
+        {"--anomaly", "9", "--scene", "Sandbox"},
     };
     for (const auto& flags : kCases) {
         std::string shown;
@@ -215,6 +218,17 @@ TEST_F(GameLaunch, ABadFlagSaysSoInOneLineAndExitsWithTwo) {
         EXPECT_EQ(lines[0].rfind("night-checkpoint:", 0), 0u) << lines[0];
     }
     EXPECT_FALSE(fs::exists(Prefs())) << "a refused command line touches nothing";
+}
+
+TEST_F(GameLaunch, AnAnomalyAskedForIsTheFirstNightsAndOnlyThatNights) {
+    const GameRun run = Game({"--headless", "--autoplay", "--anomaly", "31", "--seed", "3", "--frames", "2500"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> nights;
+    for (const std::string& line : GameLines(run.output))
+        if (line.find("Night set up:") != std::string::npos) nights.push_back(line);
+    ASSERT_GE(nights.size(), 2u) << run.output;
+    EXPECT_NE(nights[0].find("Abnormal_31 (kind 31), as asked"), std::string::npos) << nights[0];
+    for (std::size_t i = 1; i < nights.size(); ++i) EXPECT_EQ(nights[i].find("as asked"), std::string::npos) << nights[i];
 }
 
 TEST_F(GameLaunch, AScreenshotReplacesOnlyARegularFile) {

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "game/GameData.h"
+#include "game/GameManager.h"
 #include "game/GameMode.h"
 
 namespace testing_support {
 
 /// Keeps the game's process-wide state (the mode, the run flag, the cached sensitivity) and puts
-/// it back when it goes: a member of a game fixture, so a test that plays hard mode, or fails
-/// halfway, leaves the next test a fresh process as far as the game can tell.
+/// it back when it goes, and clears a kind asked for the first night: a member of a game fixture,
+/// so a test that plays hard mode, or fails halfway, leaves the next test a fresh process as far
+/// as the game can tell.
 class GameStateGuard {
 public:
     GameStateGuard() : m_Mode(GameData::GameMode), m_InGame(GameData::InGame) {}
@@ -15,6 +17,7 @@ public:
         GameData::GameMode = m_Mode;
         GameData::InGame = m_InGame;
         GameData::ResetCacheForTesting();
+        GameManager::FirstNightKind.reset();
     }
     GameStateGuard(const GameStateGuard&) = delete;
     GameStateGuard& operator=(const GameStateGuard&) = delete;
