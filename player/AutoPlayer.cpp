@@ -1,6 +1,7 @@
 #include "player/AutoPlayer.h"
 
 #include "actors/CanMark.h"
+#include "actors/Actor.h"
 #include "actors/Observer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -8,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "game/ControlNames.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
@@ -75,7 +77,12 @@ void AutoPlayer::Aim() {
         m_AimTry = (m_AimTry + 1) % static_cast<int>(std::size(kAimHeights));
         m_AimSince = m_Clock;
     }
-    const glm::vec3 aimAt = target->GetTransform().Position() + glm::vec3(0, kAimHeights[m_AimTry] * target->GetTransform().LossyScale().y, 0);
+    // A person at heights up their body (someone may stand in the way of one); anything else at
+    // the middle of its collider.
+    glm::vec3 aimAt = target->GetTransform().Position() + glm::vec3(0, kAimHeights[m_AimTry] * target->GetTransform().LossyScale().y, 0);
+    if (!target->GetObject().GetComponent<Actor>())
+        if (const auto* shape = target->GetObject().GetComponent<engine::Collider>())
+            aimAt = target->GetTransform().TransformPoint(shape->Center());
     const glm::vec3 from = pivot->GetTransform().Position();
     const glm::vec3 d = glm::normalize(aimAt - from);
     const float wantYaw = glm::degrees(std::atan2(d.x, d.z));

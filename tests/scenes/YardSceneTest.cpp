@@ -7,6 +7,9 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/core/Template.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/RendererData.h"
 #include "game/Abnormal.h"
 #include "game/GameManager.h"
@@ -98,6 +101,39 @@ TEST_F(YardSceneTest, OnAMarkTheSearchlightsSwingOntoTheTargetAndSettleThere) {
     const float settled = off(target);
     Simulate(1.0);
     EXPECT_LT(off(target), settled + 0.1f) << "the sweep stays off while they hold it";
+}
+
+TEST_F(YardSceneTest, EveryPlaceAnObjectMayBeLeftIsInSightOfTheTower) {
+    // The people aside (they move, and the lookout can wait for a gap): walls, rails, lamps and
+    // posts must leave a line from the lookout's eye to the middle of whatever is placed.
+    for (const auto& o : m_Manager->observers) o->GetObject().SetActive(false);
+    for (const auto& g : m_Manager->guards) g->GetObject().SetActive(false);
+    Player* player = m_Manager->player.Get();
+    ASSERT_NE(player, nullptr);
+    const glm::vec3 eye = player->firstPensonTrans->GetTransform().Position();
+    engine::PhysicsWorld* world = engine::PhysicsWorld::Find(ActiveScene());
+    ASSERT_NE(world, nullptr);
+    int checked = 0;
+    for (const auto& ref : m_Manager->abnormals) {
+        ::Abnormal* a = ref.Get();
+        if (!a->charPre || a->spawnTrans.empty() || GroupOf(a->AbnormalType) != AbnormalGroup::PlaceObject) continue;
+        for (const auto& place : a->spawnTrans) {
+            SCOPED_TRACE(testing::Message() << a->GetObject().Name() << " at " << place->GetTransform().Position().x << ", "
+                                            << place->GetTransform().Position().z);
+            engine::Object* placed = engine::Instantiate(a->charPre, place->GetTransform().Position(), place->GetTransform().Rotation());
+            Step();
+            const auto* shape = placed->GetComponent<engine::Collider>();
+            ASSERT_NE(shape, nullptr);
+            const glm::vec3 middle = placed->GetTransform().TransformPoint(shape->Center());
+            engine::RaycastHit hit;
+            ASSERT_TRUE(world->Raycast(eye, glm::normalize(middle - eye), hit));
+            EXPECT_EQ(hit.object, placed) << "in the way: " << hit.object->Name();
+            placed->Destroy();
+            Step();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(YardSceneTest, APassWalksTheWholeCrowdThroughTheGateWithinAMinute) {
@@ -215,5 +251,5 @@ TEST_F(YardReplayTest, AReplayWithTheSameSeedIsTheSameRunEveryTimeAndPinned) {
     EXPECT_GT(nights, 0) << "the replay plays nights";
     EXPECT_EQ(nightsAgain, nights);
     EXPECT_EQ(second, first) << "the second yard of the process plays differently from the first";
-    EXPECT_EQ(first, 15662621688270695586ull) << "pinned: a change that alters the run must say so and update this";
+    EXPECT_EQ(first, 2329925113368435015ull) << "pinned: a change that alters the run must say so and update this";
 }

@@ -1,0 +1,73 @@
+#include "actors/Bomb.h"
+#include "actors/Guard.h"
+#include "actors/Observer.h"
+#include "engine/core/Object.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "game/Abnormal.h"
+#include "player/Player.h"
+#include "tests/scenes/YardPictureFixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+/// The yard with a placed threat's night set up first, drawn as the lookout sees it.
+class ThreatLookTest : public testing_support::YardPictureFixture {
+protected:
+    const char* PictureFolder() const override { return "threats"; }
+    void SetUp() override {
+        GameManager::FirstNightKind = AbnormalType::定时炸弹;
+        YardPictureFixture::SetUp();
+    }
+    void TearDown() override {
+        engine::Time::SetTimeScale(1.0f);
+        YardPictureFixture::TearDown();
+    }
+};
+
+TEST_F(ThreatLookTest, TheBombReadsFromTheTowerZoomedWithAndWithoutNightVision) {
+    ::Abnormal* setUp = m_Manager->Abnormal();
+    ASSERT_NE(setUp, nullptr);
+    ASSERT_NE(setUp->AbnormalObj(), nullptr);
+    engine::Object& bomb = *setUp->AbnormalObj();
+    const glm::vec3 middle = bomb.GetTransform().TransformPoint(bomb.GetComponent<engine::Collider>()->Center());
+    Player* player = m_Manager->player.Get();
+    engine::Object* pivot = player->firstPensonTrans.Get();
+    engine::Camera* camera = engine::Camera::Main();
+    const glm::vec3 eye = pivot->GetTransform().Position();
+    std::printf("bomb at %.0f m\n", glm::distance(eye, middle));
+
+    player->SetIsZoom(true);
+    Wait(0.6);
+    engine::Time::SetTimeScale(0.0f);  // the crowd and the lamp held still between pictures
+    for (const float fov : {Player::kZoomedFov, Player::kNarrowestFov})
+        for (const bool vision : {false, true}) {
+            SCOPED_TRACE(testing::Message() << fov << " degrees, night vision " << vision);
+            camera->SetFieldOfView(fov);
+            const glm::vec3 d = glm::normalize(middle - eye);
+            player->GetTransform().SetEulerAngles({0.0f, glm::degrees(std::atan2(d.x, d.z)), 0.0f});
+            pivot->GetTransform().SetLocalEulerAngles({-glm::degrees(std::asin(d.y)), 0.0f, 0.0f});
+            if (player->IsNightVision() != vision) player->SetIsNightVision(vision);
+            for (int i = 0; i < 4; ++i) Step(0.0);  // the device's gain settles on the view
+            const std::string name = "bomb_" + std::to_string(static_cast<int>(fov)) + (vision ? "_nv" : "");
+            const Frame with = Shoot(name, 0.0);
+            bomb.SetActive(false);
+            const Frame without = Shoot("", 0.0);
+            bomb.SetActive(true);
+            const glm::vec3 c = camera->WorldToScreenPoint(middle);
+            const float r = std::abs(camera->WorldToScreenPoint(middle + camera->GetTransform().Right() * 0.4f).x - c.x) + 4.0f;
+            const engine::UiRect box{{c.x - r, c.y - r}, {c.x + r, c.y + r}};
+            const int changed = with.CountDifferent(without, box, 12);
+            const double step = std::abs(with.MeanLevel(box) - without.MeanLevel(box));
+            std::printf("%2.0f deg%s: %d pixels changed by more than 12 levels, mean step %.1f\n", fov, vision ? " (night vision)" : "", changed,
+                        step);
+            // Something a lookout who looks there sees: a patch of pixels, not a speck.
+            EXPECT_GE(changed, fov < 20.0f ? 60 : 8);
+        }
+}
+
+}  // namespace
