@@ -206,6 +206,14 @@ std::shared_ptr<engine::AudioClip> AudioManager::GetAudioClip(std::string_view i
     return it == audioClipDict.end() ? nullptr : it->second;
 }
 
+void AudioManager::SetUpPositional(engine::AudioSource& source, float maxDistance) const {
+    source.m_SpatialBlend = 1.0f;
+    source.m_RolloffMode = engine::RolloffMode::Custom;
+    source.m_CustomRolloff = _3dCurve;
+    source.m_MaxDistance = maxDistance;
+    source.m_OutputGroup = m_SoundGroup;
+}
+
 float AudioManager::GetClipLength(std::string_view id) const {
     auto clip = GetAudioClip(id, true);
     return clip ? clip->Length() : 0.0f;

@@ -82,6 +82,10 @@ public:
     std::shared_ptr<engine::AudioClip> GetAudioClip(std::string_view id, bool isSound) const;
     /// Seconds; 0 when `id` is not registered.
     float GetClipLength(std::string_view id) const;
+    /// Makes `source` (an object's own, such as a bomb's) sound like the game's positional sounds:
+    /// the game's distance curve out to `maxDistance`, through the sound mixer group, so the
+    /// player's sound volume reaches it.
+    void SetUpPositional(engine::AudioSource& source, float maxDistance) const;
 
     /// Writes `_value` decibels to the mixer parameter `MixerControlName`; a missing mixer or
     /// parameter ignores the write.

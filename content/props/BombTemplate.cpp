@@ -90,9 +90,9 @@ engine::Template BombTemplate() {
         auto* source = root->AddComponent<engine::AudioSource>();
         source->m_SpatialBlend = 1.0f;
         source->m_MaxDistance = kHearing;
-        source->m_MinDistance = 4.0f;
         bomb->audioSource = source;
         if (const AudioManager* audio = AudioManager::FindInstance()) {
+            audio->SetUpPositional(*source, kHearing);
             bomb->countdownClip = audio->GetAudioClip(sounds::kBombTick, true);
             bomb->explosionClip = audio->GetAudioClip(sounds::kBombExplosion, true);
         }

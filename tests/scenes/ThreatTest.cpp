@@ -109,6 +109,11 @@ protected:
 TEST_F(YardBombTest, IgnoredItEndsTheRunMarkedInTimeItDoesNotAndItGoesWithTheNight) {
     EXPECT_TRUE(m_Bomb->IsAbnormal);
     EXPECT_FALSE(m_Bomb->clipTime.empty());
+    // Its ticks sound like the game's other positional sounds and follow the sound volume.
+    ASSERT_NE(m_Bomb->audioSource.Get(), nullptr);
+    EXPECT_NE(m_Bomb->countdownClip, nullptr);
+    EXPECT_NE(m_Bomb->audioSource->m_OutputGroup, nullptr) << "through the sound mixer group";
+    EXPECT_EQ(m_Bomb->audioSource->m_RolloffMode, engine::RolloffMode::Custom) << "on the game's distance curve";
     const float fuse = m_Bomb->bombTime;
     EXPECT_GE(fuse, 20.0f) << "time to find it";
     Simulate(fuse - 1.0f, 0.05);
