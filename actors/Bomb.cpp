@@ -16,7 +16,8 @@ void Bomb::Update() {
     }
     // At most one tick a frame, on the thresholds the remaining time has passed; none after the
     // explosion, whose sound it would cut on the bomb's one source.
-    if (!m_Exploded && !playFinish && clipIndex < static_cast<std::int32_t>(clipTime.size()) && bombTime < clipTime[static_cast<std::size_t>(clipIndex)]) {
+    if (!m_Exploded && !playFinish && clipIndex < static_cast<std::int32_t>(clipTime.size()) &&
+        bombTime < clipTime[static_cast<std::size_t>(clipIndex)]) {
         Play(countdownClip);
         ++clipIndex;
         playFinish = clipIndex >= static_cast<std::int32_t>(clipTime.size());

@@ -149,15 +149,16 @@ int Run(int argc, char** argv) {
     // Before anything opens or prints: a wrong scene is one line, as every other bad flag.
     const auto scenes = GameSceneNames();
     if (settings.scene.empty()) settings.scene = std::string(scenes.front());
-    if (std::find(scenes.begin(), scenes.end(), settings.scene) == scenes.end())
-        return BadFlag("no scene named '" + settings.scene + "'");
+    if (std::find(scenes.begin(), scenes.end(), settings.scene) == scenes.end()) return BadFlag("no scene named '" + settings.scene + "'");
     if (settings.anomaly >= 0) {
-        if (settings.scene != scenes.front()) return BadFlag("--anomaly sets up a night of the scene '" + std::string(scenes.front()) + "' only");
+        if (settings.scene != scenes.front())
+            return BadFlag("--anomaly sets up a night of the scene '" + std::string(scenes.front()) + "' only");
         const auto kinds = YardSetUpKinds();
         if (std::find(kinds.begin(), kinds.end(), static_cast<AbnormalType>(settings.anomaly)) == kinds.end()) {
             std::string have;
             for (const AbnormalType k : kinds) have += (have.empty() ? "" : ", ") + std::to_string(static_cast<int>(k));
-            return BadFlag("--anomaly " + std::to_string(settings.anomaly) + ": this build has no set-up of that kind (it has " + have + ")");
+            const std::string kind = std::to_string(settings.anomaly);
+            return BadFlag("--anomaly " + kind + ": this build has no set-up of that kind (it has " + have + ")");
         }
     }
 

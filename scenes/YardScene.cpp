@@ -423,9 +423,9 @@ engine::Template PosedFromAfar(engine::Template person) {
 
 std::span<const AbnormalType> YardSetUpKinds() {
     static constexpr AbnormalType kKinds[] = {
-        AbnormalType::磕头,     AbnormalType::坐在地上, AbnormalType::跳舞,       AbnormalType::蓝色衣服, AbnormalType::红色衣服,
-        AbnormalType::脸上有东西, AbnormalType::头被包住, AbnormalType::扭曲摇摆人, AbnormalType::摇头的人, AbnormalType::神秘人,
-        AbnormalType::定时炸弹,
+        AbnormalType::磕头,     AbnormalType::坐在地上,   AbnormalType::跳舞,     AbnormalType::蓝色衣服,
+        AbnormalType::红色衣服, AbnormalType::脸上有东西, AbnormalType::头被包住, AbnormalType::扭曲摇摆人,
+        AbnormalType::摇头的人, AbnormalType::神秘人,     AbnormalType::定时炸弹,
     };
     return kKinds;
 }

@@ -69,7 +69,8 @@ engine::Template BombTemplate() {
         bomb->clipTime = {20.0f, 15.0f, 10.0f, 6.0f, 4.0f, 3.0f, 2.0f, 1.0f};
         bomb->explosionPre = Fireball();
 
-        Prop(scene, "Case", Primitives::Box(glm::vec3(0.6f, 0.22f, 0.34f)), scenekit::Lit({0.24f, 0.26f, 0.2f, 1}, "BombCase"), {0, 0.11f, 0}, {}, root);
+        Prop(scene, "Case", Primitives::Box(glm::vec3(0.6f, 0.22f, 0.34f)), scenekit::Lit({0.24f, 0.26f, 0.2f, 1}, "BombCase"),
+             {0, 0.11f, 0}, {}, root);
         const auto charge = Primitives::Cylinder(0.07f, 0.5f, 12);
         const auto paper = scenekit::Lit({0.62f, 0.16f, 0.12f, 1}, "BombCharge");
         for (int i = 0; i < 3; ++i)
@@ -78,8 +79,9 @@ engine::Template BombTemplate() {
              {0.2f, 0.39f, 0.0f}, {}, root);
         // The timer's lamp: a red point that blinks once a second, and a little light on the
         // ground around it, so the bomb shows in the dark without night vision.
-        engine::MeshRenderer* lamp = Prop(scene, "Lamp", Primitives::Sphere(0.035f),
-                                          scenekit::Emissive({1, 0.1f, 0.05f, 1}, {4.0f, 0.3f, 0.1f, 1}, "BombLamp"), {0.2f, 0.44f, 0.0f}, {}, root);
+        engine::MeshRenderer* lamp =
+            Prop(scene, "Lamp", Primitives::Sphere(0.035f), scenekit::Emissive({1, 0.1f, 0.05f, 1}, {4.0f, 0.3f, 0.1f, 1}, "BombLamp"),
+                 {0.2f, 0.44f, 0.0f}, {}, root);
         auto* glow = scene.CreateObject("LampLight", &lamp->GetObject())->AddComponent<engine::Light>();
         glow->SetType(engine::LightType::Point);
         glow->SetColor({1.0f, 0.15f, 0.08f});

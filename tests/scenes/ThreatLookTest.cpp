@@ -63,8 +63,8 @@ TEST_F(ThreatLookTest, TheBombReadsFromTheTowerZoomedWithAndWithoutNightVision) 
             const engine::UiRect box{{c.x - r, c.y - r}, {c.x + r, c.y + r}};
             const int changed = with.CountDifferent(without, box, 12);
             const double step = std::abs(with.MeanLevel(box) - without.MeanLevel(box));
-            std::printf("%2.0f deg%s: %d pixels changed by more than 12 levels, mean step %.1f\n", fov, vision ? " (night vision)" : "", changed,
-                        step);
+            std::printf("%2.0f deg%s: %d pixels changed by more than 12 levels, mean step %.1f\n", fov, vision ? " (night vision)" : "",
+                        changed, step);
             // Something a lookout who looks there sees: a patch of pixels, not a speck.
             EXPECT_GE(changed, fov < 20.0f ? 60 : 8);
         }
