@@ -8,6 +8,7 @@
 #include "content/character/CharacterKit.h"
 #include "content/props/BombTemplate.h"
 #include "content/props/LightBeams.h"
+#include "content/props/UfoTemplate.h"
 #include "content/props/SignalFlareTemplate.h"
 #include "effects/GameRendererData.h"
 #include "engine/anim/Animator.h"
@@ -106,7 +107,11 @@ constexpr glm::vec3 kStreetLamps[] = {{18, 0, -30}, {18, 0, 30}, {62, 0, -30}, {
 constexpr glm::vec3 kLampColour{1.0f, 0.78f, 0.48f};
 constexpr float kLampIntensity = 2.2f;
 constexpr float kLampRange = 22.0f;
+// Where a placed anomaly may be, each in sight of the tower. A bomb: in the crowd's front rows, by
+// the north wall under a street lamp, on the south side of the yard, and before the gate.
 constexpr glm::vec3 kBombPlaces[] = {{22, 0, 7}, {20, 0, -27}, {52, 0, 24}, {71, 0, 3}};
+// A saucer: low over the far end of the yard, above the north wall, and over the gate.
+constexpr glm::vec3 kUfoPlaces[] = {{62, 24, -8}, {40, 30, -34}, {92, 22, 10}};
 constexpr glm::vec3 kSearchlights[] = {{79, 7, -31}, {79, 7, 31}};
 constexpr float kSearchlightIntensity = 6.0f;
 constexpr float kSearchlightRange = 110.0f;
@@ -425,7 +430,7 @@ std::span<const AbnormalType> YardSetUpKinds() {
     static constexpr AbnormalType kKinds[] = {
         AbnormalType::磕头,     AbnormalType::坐在地上,   AbnormalType::跳舞,     AbnormalType::蓝色衣服,
         AbnormalType::红色衣服, AbnormalType::脸上有东西, AbnormalType::头被包住, AbnormalType::扭曲摇摆人,
-        AbnormalType::摇头的人, AbnormalType::神秘人,     AbnormalType::定时炸弹,
+        AbnormalType::摇头的人, AbnormalType::神秘人,     AbnormalType::定时炸弹, AbnormalType::UFO,
     };
     return kKinds;
 }
@@ -495,19 +500,17 @@ void BuildYardScene(engine::Scene& scene) {
     using content::CharacterLook;
     for (const AbnormalType t : YardSetUpKinds()) {
         engine::Template replacement;
+        std::span<const glm::vec3> places;
         if (t == AbnormalType::摇头的人) replacement = content::HeadShakerTemplate(CharacterLook::Evacuee());
         if (t == AbnormalType::神秘人) replacement = content::MysteriousPersonTemplate();
-        if (t == AbnormalType::定时炸弹) replacement = content::BombTemplate();
+        if (t == AbnormalType::定时炸弹) replacement = content::BombTemplate(), places = kBombPlaces;
+        if (t == AbnormalType::UFO) replacement = content::UfoTemplate(), places = kUfoPlaces;
         Abnormal* setUp = SetUp(scene, *manager, t, std::move(replacement));
-        if (t == AbnormalType::定时炸弹) {
-            // Where a bomb may be left, each in sight of the tower: in the crowd's front rows, by
-            // the north wall under a street lamp, on the south side of the yard, and before the gate.
-            for (const glm::vec3& at : kBombPlaces) {
-                Object* place = scene.CreateObject("BombPlace", &setUp->GetObject());
-                place->GetTransform().SetPosition(at);
-                place->GetTransform().SetEulerAngles({0.0f, at.x * 7.0f, 0.0f});
-                setUp->spawnTrans.push_back(place);
-            }
+        for (const glm::vec3& at : places) {
+            Object* place = scene.CreateObject("Place", &setUp->GetObject());
+            place->GetTransform().SetPosition(at);
+            place->GetTransform().SetEulerAngles({0.0f, at.x * 7.0f, 0.0f});
+            setUp->spawnTrans.push_back(place);
         }
     }
 

@@ -16,11 +16,11 @@
 namespace {
 
 /// The yard with a placed threat's night set up first, drawn as the lookout sees it.
-class ThreatLookTest : public testing_support::YardPictureFixture {
+class ThreatLookTest : public testing_support::YardPictureFixture, public testing::WithParamInterface<AbnormalType> {
 protected:
     const char* PictureFolder() const override { return "threats"; }
     void SetUp() override {
-        GameManager::FirstNightKind = AbnormalType::定时炸弹;
+        GameManager::FirstNightKind = GetParam();
         YardPictureFixture::SetUp();
     }
     void TearDown() override {
@@ -29,17 +29,21 @@ protected:
     }
 };
 
-TEST_F(ThreatLookTest, TheBombReadsFromTheTowerZoomedWithAndWithoutNightVision) {
+TEST_P(ThreatLookTest, ItReadsFromTheTowerZoomedWithAndWithoutNightVision) {
     ::Abnormal* setUp = m_Manager->Abnormal();
     ASSERT_NE(setUp, nullptr);
     ASSERT_NE(setUp->AbnormalObj(), nullptr);
-    engine::Object& bomb = *setUp->AbnormalObj();
-    const glm::vec3 middle = bomb.GetTransform().TransformPoint(bomb.GetComponent<engine::Collider>()->Center());
+    ASSERT_EQ(setUp->AbnormalType, GetParam());
+    engine::Object& placed = *setUp->AbnormalObj();
+    const glm::vec3 middle = placed.GetTransform().TransformPoint(placed.GetComponent<engine::Collider>()->Center());
+    // Half its width on screen, in metres, and the pixels it must change at each zoom.
+    const bool large = GetParam() == AbnormalType::UFO;
+    const float halfWidth = large ? 3.5f : 0.4f;
     Player* player = m_Manager->player.Get();
     engine::Object* pivot = player->firstPensonTrans.Get();
     engine::Camera* camera = engine::Camera::Main();
     const glm::vec3 eye = pivot->GetTransform().Position();
-    std::printf("bomb at %.0f m\n", glm::distance(eye, middle));
+    std::printf("%s at %.0f m\n", placed.Name().c_str(), glm::distance(eye, middle));
 
     player->SetIsZoom(true);
     Wait(0.6);
@@ -53,21 +57,27 @@ TEST_F(ThreatLookTest, TheBombReadsFromTheTowerZoomedWithAndWithoutNightVision) 
             pivot->GetTransform().SetLocalEulerAngles({-glm::degrees(std::asin(d.y)), 0.0f, 0.0f});
             if (player->IsNightVision() != vision) player->SetIsNightVision(vision);
             for (int i = 0; i < 4; ++i) Step(0.0);  // the device's gain settles on the view
-            const std::string name = "bomb_" + std::to_string(static_cast<int>(fov)) + (vision ? "_nv" : "");
+            const std::string name =
+                "kind" + std::to_string(static_cast<int>(GetParam())) + "_" + std::to_string(static_cast<int>(fov)) + (vision ? "_nv" : "");
             const Frame with = Shoot(name, 0.0);
-            bomb.SetActive(false);
+            placed.SetActive(false);
             const Frame without = Shoot("", 0.0);
-            bomb.SetActive(true);
+            placed.SetActive(true);
             const glm::vec3 c = camera->WorldToScreenPoint(middle);
-            const float r = std::abs(camera->WorldToScreenPoint(middle + camera->GetTransform().Right() * 0.4f).x - c.x) + 4.0f;
+            const float r = std::abs(camera->WorldToScreenPoint(middle + camera->GetTransform().Right() * halfWidth).x - c.x) + 4.0f;
             const engine::UiRect box{{c.x - r, c.y - r}, {c.x + r, c.y + r}};
             const int changed = with.CountDifferent(without, box, 12);
             const double step = std::abs(with.MeanLevel(box) - without.MeanLevel(box));
             std::printf("%2.0f deg%s: %d pixels changed by more than 12 levels, mean step %.1f\n", fov, vision ? " (night vision)" : "",
                         changed, step);
             // Something a lookout who looks there sees: a patch of pixels, not a speck.
-            EXPECT_GE(changed, fov < 20.0f ? 60 : 8);
+            EXPECT_GE(changed, (fov < 20.0f ? 60 : 8) * (large ? 10 : 1));
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(PlacedThreats, ThreatLookTest, testing::Values(AbnormalType::定时炸弹, AbnormalType::UFO),
+                         [](const testing::TestParamInfo<AbnormalType>& kind) {
+                             return "kind" + std::to_string(static_cast<int>(kind.param));
+                         });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "actors/Bomb.h"
 #include "actors/Guard.h"
 #include "actors/Observer.h"
+#include "actors/UFO.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Object.h"
@@ -11,6 +12,7 @@
 #include "tests/scenes/GameScenesTest.h"
 #include "tests/support/SceneTest.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -85,6 +87,35 @@ TEST_F(BombTest, TheSpeedUpRunsItsTimeOutThreeTimesAsFast) {
     ASSERT_TRUE(m_Bomb->Exploded());
     EXPECT_EQ(m_Bomb->clipIndex, 3);
     EXPECT_NEAR(frames * 0.02, 10.0 / 3.0, 0.03) << "10 s of game time in a third of the real time";
+}
+
+/// A saucer alone.
+class UfoTest : public testing_support::SceneTest {
+protected:
+    void BuildScene(engine::Scene& scene) override { m_Ufo = scene.CreateObject("UFO")->AddComponent<UFO>(); }
+    void TearDown() override {
+        engine::Time::SetTimeScale(1.0f);
+        SceneTest::TearDown();
+    }
+    /// Degrees turned about its up axis by `seconds` of real time at `timeScale`.
+    float Turned(float timeScale, double seconds) {
+        engine::Time::SetTimeScale(timeScale);
+        const glm::vec3 before = m_Ufo->GetTransform().Forward();
+        Simulate(seconds, 0.02);
+        const glm::vec3 after = m_Ufo->GetTransform().Forward();
+        EXPECT_NEAR(m_Ufo->GetTransform().Up().y, 1.0f, 1e-4f) << "about its own up axis only";
+        return glm::degrees(std::acos(glm::clamp(glm::dot(before, after), -1.0f, 1.0f)));
+    }
+    UFO* m_Ufo = nullptr;
+};
+
+TEST_F(UfoTest, ItTurnsAtItsSpeedInGameTimeAndAMarkOnlyMarksIt) {
+    EXPECT_NEAR(Turned(1.0f, 1.0), 30.0f, 0.7f);
+    EXPECT_NEAR(Turned(3.0f, 1.0), 90.0f, 2.0f) << "the speed-up hurries it";
+    EXPECT_NEAR(Turned(0.0f, 1.0), 0.0f, 0.01f) << "paused, it holds still";
+    m_Ufo->Marked();
+    EXPECT_TRUE(m_Ufo->IsMarked);
+    EXPECT_NEAR(Turned(1.0f, 1.0), 30.0f, 0.7f) << "marked, it goes on turning";
 }
 
 /// The yard with the bomb's night set up first.
