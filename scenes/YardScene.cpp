@@ -7,6 +7,7 @@
 #include "content/SceneKit.h"
 #include "content/character/CharacterKit.h"
 #include "content/props/BombTemplate.h"
+#include "content/props/CowboyHeadTemplate.h"
 #include "content/props/LightBeams.h"
 #include "content/props/UfoTemplate.h"
 #include "content/props/SignalFlareTemplate.h"
@@ -112,6 +113,8 @@ constexpr float kLampRange = 22.0f;
 constexpr glm::vec3 kBombPlaces[] = {{22, 0, 7}, {20, 0, -27}, {52, 0, 24}, {71, 0, 3}};
 // A saucer: low over the far end of the yard, above the north wall, and over the gate.
 constexpr glm::vec3 kUfoPlaces[] = {{62, 24, -8}, {40, 30, -34}, {92, 22, 10}};
+// A giant head: peering over the east wall beside the gate, over the north wall, over the south wall.
+constexpr glm::vec3 kCowboyHeadPlaces[] = {{86, 0, -16}, {44, 0, -36}, {30, 0, 36}};
 constexpr glm::vec3 kSearchlights[] = {{79, 7, -31}, {79, 7, 31}};
 constexpr float kSearchlightIntensity = 6.0f;
 constexpr float kSearchlightRange = 110.0f;
@@ -431,6 +434,7 @@ std::span<const AbnormalType> YardSetUpKinds() {
         AbnormalType::磕头,     AbnormalType::坐在地上,   AbnormalType::跳舞,     AbnormalType::蓝色衣服,
         AbnormalType::红色衣服, AbnormalType::脸上有东西, AbnormalType::头被包住, AbnormalType::扭曲摇摆人,
         AbnormalType::摇头的人, AbnormalType::神秘人,     AbnormalType::定时炸弹, AbnormalType::UFO,
+        AbnormalType::巨大牛仔头,
     };
     return kKinds;
 }
@@ -505,11 +509,14 @@ void BuildYardScene(engine::Scene& scene) {
         if (t == AbnormalType::神秘人) replacement = content::MysteriousPersonTemplate();
         if (t == AbnormalType::定时炸弹) replacement = content::BombTemplate(), places = kBombPlaces;
         if (t == AbnormalType::UFO) replacement = content::UfoTemplate(), places = kUfoPlaces;
+        if (t == AbnormalType::巨大牛仔头) replacement = content::CowboyHeadTemplate(), places = kCowboyHeadPlaces;
         Abnormal* setUp = SetUp(scene, *manager, t, std::move(replacement));
         for (const glm::vec3& at : places) {
             Object* place = scene.CreateObject("Place", &setUp->GetObject());
             place->GetTransform().SetPosition(at);
-            place->GetTransform().SetEulerAngles({0.0f, at.x * 7.0f, 0.0f});
+            // Facing the tower.
+            const glm::vec3 toTower = kTowerBase - at;
+            place->GetTransform().SetEulerAngles({0.0f, glm::degrees(std::atan2(toTower.x, toTower.z)), 0.0f});
             setUp->spawnTrans.push_back(place);
         }
     }

@@ -37,8 +37,8 @@ TEST_P(ThreatLookTest, ItReadsFromTheTowerZoomedWithAndWithoutNightVision) {
     engine::Object& placed = *setUp->AbnormalObj();
     const glm::vec3 middle = placed.GetTransform().TransformPoint(placed.GetComponent<engine::Collider>()->Center());
     // Half its width on screen, in metres, and the pixels it must change at each zoom.
-    const bool large = GetParam() == AbnormalType::UFO;
-    const float halfWidth = large ? 3.5f : 0.4f;
+    const bool large = GetParam() == AbnormalType::UFO || GetParam() == AbnormalType::巨大牛仔头;
+    const float halfWidth = GetParam() == AbnormalType::UFO ? 3.5f : large ? 2.2f : 0.4f;
     Player* player = m_Manager->player.Get();
     engine::Object* pivot = player->firstPensonTrans.Get();
     engine::Camera* camera = engine::Camera::Main();
@@ -75,7 +75,8 @@ TEST_P(ThreatLookTest, ItReadsFromTheTowerZoomedWithAndWithoutNightVision) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlacedThreats, ThreatLookTest, testing::Values(AbnormalType::定时炸弹, AbnormalType::UFO),
+INSTANTIATE_TEST_SUITE_P(PlacedThreats, ThreatLookTest,
+                         testing::Values(AbnormalType::定时炸弹, AbnormalType::UFO, AbnormalType::巨大牛仔头),
                          [](const testing::TestParamInfo<AbnormalType>& kind) {
                              return "kind" + std::to_string(static_cast<int>(kind.param));
                          });

@@ -251,5 +251,5 @@ TEST_F(YardReplayTest, AReplayWithTheSameSeedIsTheSameRunEveryTimeAndPinned) {
     EXPECT_GT(nights, 0) << "the replay plays nights";
     EXPECT_EQ(nightsAgain, nights);
     EXPECT_EQ(second, first) << "the second yard of the process plays differently from the first";
-    EXPECT_EQ(first, 13088528273305120592ull) << "pinned: a change that alters the run must say so and update this";
+    EXPECT_EQ(first, 6013331156661151002ull) << "pinned: a change that alters the run must say so and update this";
 }
