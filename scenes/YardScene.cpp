@@ -6,9 +6,14 @@
 #include "audio/AudioManager.h"
 #include "content/SceneKit.h"
 #include "content/character/CharacterKit.h"
+#include "content/props/BodyBagTemplate.h"
 #include "content/props/BombTemplate.h"
 #include "content/props/CowboyHeadTemplate.h"
+#include "content/props/HangingBodyTemplate.h"
 #include "content/props/LightBeams.h"
+#include "content/props/MissileTemplate.h"
+#include "content/props/MonsterTemplate.h"
+#include "content/props/SignEyeTemplate.h"
 #include "content/props/UfoTemplate.h"
 #include "content/props/SignalFlareTemplate.h"
 #include "effects/GameRendererData.h"
@@ -115,6 +120,37 @@ constexpr glm::vec3 kBombPlaces[] = {{22, 0, 7}, {20, 0, -27}, {52, 0, 24}, {71,
 constexpr glm::vec3 kUfoPlaces[] = {{62, 24, -8}, {40, 30, -34}, {92, 22, 10}};
 // A giant head: peering over the east wall beside the gate, over the north wall, over the south wall.
 constexpr glm::vec3 kCowboyHeadPlaces[] = {{86, 0, -16}, {44, 0, -36}, {30, 0, 36}};
+
+// A missile: where it comes from, far out east and high, so that at its speed (20 m/s) it is half
+// a minute from the yard's middle (the impact point) and in sight, low over the gate, for the
+// last twenty seconds of it.
+constexpr glm::vec3 kMissilePlaces[] = {{520, 140, -180}, {500, 160, 210}, {560, 120, 40}};
+
+// A monster with its back to the tower: by the north wall, on the south side, before the gate.
+constexpr glm::vec3 kBackTurnedPlaces[] = {{40, 0, 29}, {56, 0, -28}, {74, 0, -14}};
+
+// A monster with a skull on its head: among the booths and lamps along the walls.
+constexpr glm::vec3 kSkullPlaces[] = {{48, 0, -26}, {64, 0, 26}, {34, 0, 27}};
+
+// A monster on the second floor of the house across the road, in front of one of its windows.
+constexpr glm::vec3 kSecondFloorPlaces[] = {{96.5f, 4.4f, -25.5f}, {96.5f, 4.4f, -23.2f}};
+
+// A monster beside the car parked on the exit road, seen through the gate.
+constexpr glm::vec3 kBesideCarPlaces[] = {{103.2f, 0, 2.2f}, {108.8f, 0, 2.0f}};
+
+// A monster climbing a wall: on the inner faces of the north, south and east walls (each place
+// is on the face, looking out of the wall into the yard).
+constexpr glm::vec3 kWallClimbPlaces[] = {{40, 0, 31.7f}, {54, 0, -31.7f}, {79.7f, 0, 16}};
+
+// A body hanging from a street lamp: the place is the lamp's foot.
+constexpr glm::vec3 kHangingPlaces[] = {{18, 0, -30}, {62, 0, 30}, {62, 0, -30}};
+
+// The eye on the sign across the road: the place is the board's middle.
+constexpr glm::vec3 kSignEyePlaces[] = {{92.0f, 4.5f, 18.0f}};
+
+// The stretcher with a body bag beside the booth of the south-west guard post; on the night of
+// the twisting bag the still one gives way to it at the same place.
+constexpr glm::vec3 kStretcherPlaces[] = {{27, 0, -25}};
 constexpr glm::vec3 kSearchlights[] = {{79, 7, -31}, {79, 7, 31}};
 constexpr float kSearchlightIntensity = 6.0f;
 constexpr float kSearchlightRange = 110.0f;
@@ -235,7 +271,7 @@ void FarSide(engine::Scene& scene) {
     Prop(scene, "Flag", Primitives::Box({0.05f, 1.2f, 2.0f}), Lit({0.15f, 0.3f, 0.6f, 1}, "Flag"), {86.0f, 8.3f, 13.05f});
 
     const auto carPaint = Lit({0.35f, 0.06f, 0.05f, 1}, "CarPaint");
-    Object* car = Block(scene, "ParkedCar", {100.0f, 0.75f, 13.0f}, {4.4f, 1.0f, 1.9f}, carPaint, true);
+    Object* car = Block(scene, "ParkedCar", {106.0f, 0.75f, 4.2f}, {4.4f, 1.0f, 1.9f}, carPaint, true);
     Prop(scene, "CarCabin", Primitives::Box({2.4f, 0.8f, 1.7f}), carPaint, {-0.3f, 0.9f, 0}, {}, car);
     for (float x : {-1.4f, 1.4f})
         for (float z : {-0.95f, 0.95f})
@@ -434,7 +470,9 @@ std::span<const AbnormalType> YardSetUpKinds() {
         AbnormalType::磕头,     AbnormalType::坐在地上,   AbnormalType::跳舞,     AbnormalType::蓝色衣服,
         AbnormalType::红色衣服, AbnormalType::脸上有东西, AbnormalType::头被包住, AbnormalType::扭曲摇摆人,
         AbnormalType::摇头的人, AbnormalType::神秘人,     AbnormalType::定时炸弹, AbnormalType::UFO,
-        AbnormalType::巨大牛仔头,
+        AbnormalType::巨大牛仔头, AbnormalType::导弹,     AbnormalType::背身怪物, AbnormalType::头顶骷髅怪物,
+        AbnormalType::对面二楼怪物, AbnormalType::车旁怪物, AbnormalType::爬墙怪物, AbnormalType::路灯上吊着人,
+        AbnormalType::对面标志生右眼睛, AbnormalType::尸体袋扭曲晃动,
     };
     return kKinds;
 }
@@ -505,19 +543,42 @@ void BuildYardScene(engine::Scene& scene) {
     for (const AbnormalType t : YardSetUpKinds()) {
         engine::Template replacement;
         std::span<const glm::vec3> places;
+        // How each place turns what is put there; by default it faces the tower.
+        enum class Facing { Tower, AwayFromTower, West, OutOfWall } facing = Facing::Tower;
         if (t == AbnormalType::摇头的人) replacement = content::HeadShakerTemplate(CharacterLook::Evacuee());
         if (t == AbnormalType::神秘人) replacement = content::MysteriousPersonTemplate();
         if (t == AbnormalType::定时炸弹) replacement = content::BombTemplate(), places = kBombPlaces;
         if (t == AbnormalType::UFO) replacement = content::UfoTemplate(), places = kUfoPlaces;
         if (t == AbnormalType::巨大牛仔头) replacement = content::CowboyHeadTemplate(), places = kCowboyHeadPlaces;
+        if (t == AbnormalType::导弹) replacement = content::MissileTemplate(), places = kMissilePlaces;
+        if (t == AbnormalType::背身怪物) places = kBackTurnedPlaces, facing = Facing::AwayFromTower;
+        if (t == AbnormalType::头顶骷髅怪物) places = kSkullPlaces;
+        if (t == AbnormalType::对面二楼怪物) places = kSecondFloorPlaces;
+        if (t == AbnormalType::车旁怪物) places = kBesideCarPlaces;
+        if (t == AbnormalType::爬墙怪物) places = kWallClimbPlaces, facing = Facing::OutOfWall;
+        if (content::MonsterTemplate(t)) replacement = content::MonsterTemplate(t);
+        if (t == AbnormalType::路灯上吊着人) replacement = content::HangingBodyTemplate(), places = kHangingPlaces;
+        if (t == AbnormalType::对面标志生右眼睛) replacement = content::SignEyeTemplate(), places = kSignEyePlaces, facing = Facing::West;
+        if (t == AbnormalType::尸体袋扭曲晃动) replacement = content::TwistingBodyBagTemplate(), places = kStretcherPlaces;
         Abnormal* setUp = SetUp(scene, *manager, t, std::move(replacement));
         for (const glm::vec3& at : places) {
             Object* place = scene.CreateObject("Place", &setUp->GetObject());
             place->GetTransform().SetPosition(at);
-            // Facing the tower.
-            const glm::vec3 toTower = kTowerBase - at;
-            place->GetTransform().SetEulerAngles({0.0f, glm::degrees(std::atan2(toTower.x, toTower.z)), 0.0f});
+            glm::vec3 ahead = kTowerBase - at;
+            if (facing == Facing::AwayFromTower) ahead = -ahead;
+            if (facing == Facing::West) ahead = {-1, 0, 0};
+            if (facing == Facing::OutOfWall)
+                ahead = std::abs(at.z) > kYardHalfWidth - 1.0f ? glm::vec3(0, 0, -at.z) : glm::vec3(-1, 0, 0);
+            place->GetTransform().SetEulerAngles({0.0f, glm::degrees(std::atan2(ahead.x, ahead.z)), 0.0f});
             setUp->spawnTrans.push_back(place);
+        }
+        if (t == AbnormalType::尸体袋扭曲晃动) {
+            // The still bag that is there on every other night.
+            for (const auto& place : setUp->spawnTrans) {
+                Object* still = engine::Instantiate(content::StretcherTemplate(), place->GetTransform().Position(),
+                                                    place->GetTransform().Rotation());
+                if (still) setUp->hideObj.push_back(still);
+            }
         }
     }
 

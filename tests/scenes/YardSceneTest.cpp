@@ -122,12 +122,16 @@ TEST_F(YardSceneTest, EveryPlaceAnObjectMayBeLeftIsInSightOfTheTower) {
                                             << place->GetTransform().Position().z);
             engine::Object* placed = engine::Instantiate(a->charPre, place->GetTransform().Position(), place->GetTransform().Rotation());
             Step();
-            const auto* shape = placed->GetComponent<engine::Collider>();
-            ASSERT_NE(shape, nullptr);
-            const glm::vec3 middle = placed->GetTransform().TransformPoint(shape->Center());
+            // The markable collider: on the object itself or on one of its parts.
+            std::vector<engine::Collider*> shapes;
+            placed->GetComponentsInChildren(shapes);
+            std::erase_if(shapes, [](engine::Collider* c) { return !c->GetObject().CompareTag(CanMark::kTag); });
+            ASSERT_FALSE(shapes.empty());
+            const engine::Collider* shape = shapes.front();
+            const glm::vec3 middle = shape->GetObject().GetTransform().TransformPoint(shape->Center());
             engine::RaycastHit hit;
             ASSERT_TRUE(world->Raycast(eye, glm::normalize(middle - eye), hit));
-            EXPECT_EQ(hit.object, placed) << "in the way: " << hit.object->Name();
+            EXPECT_EQ(hit.object, &shape->GetObject()) << "in the way: " << hit.object->Name();
             placed->Destroy();
             Step();
             ++checked;
@@ -251,5 +255,5 @@ TEST_F(YardReplayTest, AReplayWithTheSameSeedIsTheSameRunEveryTimeAndPinned) {
     EXPECT_GT(nights, 0) << "the replay plays nights";
     EXPECT_EQ(nightsAgain, nights);
     EXPECT_EQ(second, first) << "the second yard of the process plays differently from the first";
-    EXPECT_EQ(first, 6013331156661151002ull) << "pinned: a change that alters the run must say so and update this";
+    EXPECT_EQ(first, 8953427004202676942ull) << "pinned: a change that alters the run must say so and update this";
 }

@@ -1,0 +1,75 @@
+#include "actors/Missile.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Time.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/GameManager.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
+
+void Missile::Start() {
+    GameManager* manager = GameManager::FindInstance();
+    engine::Object* aim = manager ? manager->missileTrans.Get() : nullptr;
+    if (!aim) {
+        engine::Log::Warning("Missile: the scene has no impact point; it stays where it is");
+        return;
+    }
+    SetTarget(aim->GetTransform().Position());
+}
+
+void Missile::SetTarget(const glm::vec3& pos) {
+    target = pos;
+    isFly = true;
+    engine::Transform& t = GetTransform();
+    const glm::vec3 to = pos - t.Position();
+    if (glm::dot(to, to) > 1e-8f) {
+        const glm::vec3 f = glm::normalize(to);
+        glm::vec3 up(0.0f, 1.0f, 0.0f);
+        if (std::abs(glm::dot(f, up)) > 0.999f) up = glm::vec3(1.0f, 0.0f, 0.0f);
+        const glm::vec3 right = glm::normalize(glm::cross(up, f));
+        t.SetRotation(glm::quat_cast(glm::mat3(right, glm::cross(f, right), f)));
+    }
+}
+
+void Missile::FixedUpdate() {
+    if (!isFly) return;
+    const float step = speed * engine::Time::FixedDeltaTime();
+    engine::Transform& t = GetTransform();
+    t.SetPosition(t.Position() + t.Forward() * step);
+    // Within one step of the target: the next step would carry it no closer.
+    if (glm::distance(t.Position(), target) < step) {
+        isFly = false;
+        m_Impacted = true;
+        Play(explosionClip, false);
+        if (GameManager* manager = GameManager::FindInstance()) manager->Explosion();
+    }
+}
+
+void Missile::Marked() {
+    CanMark::Marked();
+    if (engine::Object* b = body.Get()) b->SetActive(false);
+    if (engine::AudioSource* source = audioSource.Get()) source->Stop();
+    isFly = false;
+    Explosion();
+    if (engine::ParticleSystem* trail = trailPS.Get()) trail->Stop();
+}
+
+void Missile::Explosion() {
+    Play(explosionClip, false);
+    if (explosionPre) {
+        engine::Object* effect = engine::Instantiate(explosionPre, &GetObject());
+        if (effect) effect->GetTransform().SetLocalPosition(glm::vec3(0.0f));
+    }
+}
+
+void Missile::Play(const std::shared_ptr<engine::AudioClip>& clip, bool loop) {
+    engine::AudioSource* source = audioSource.Get();
+    if (!source || !clip) return;
+    source->m_Clip = clip;
+    source->m_Loop = loop;
+    source->Play();
+}
