@@ -1,5 +1,7 @@
 #include "actors/Bomb.h"
+#include "actors/CanMark.h"
 #include "actors/Guard.h"
+#include "actors/Missile.h"
 #include "actors/Observer.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
@@ -12,15 +14,40 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
+/// A placed kind and how big it is seen: half its width across the view, in metres, and whether
+/// it is large (a head, a saucer), when it must change ten times the pixels.
+struct PlacedLook {
+    AbnormalType kind;
+    float halfWidth;
+    bool large = false;
+};
+
+constexpr PlacedLook kPlacedLooks[] = {
+    {AbnormalType::定时炸弹, 0.4f},       {AbnormalType::UFO, 3.5f, true},   {AbnormalType::巨大牛仔头, 2.2f, true},
+    {AbnormalType::导弹, 0.5f},           {AbnormalType::背身怪物, 0.5f},    {AbnormalType::头顶骷髅怪物, 0.5f},
+    {AbnormalType::对面二楼怪物, 0.5f},   {AbnormalType::车旁怪物, 0.5f},    {AbnormalType::爬墙怪物, 0.5f},
+    {AbnormalType::路灯上吊着人, 0.4f},   {AbnormalType::对面标志生右眼睛, 0.4f}, {AbnormalType::尸体袋扭曲晃动, 1.0f},
+};
+
+/// The markable collider of what was placed: on the object itself or on one of its parts.
+const engine::Collider* MarkableShape(const engine::Object& placed) {
+    std::vector<engine::Collider*> shapes;
+    placed.GetComponentsInChildren(shapes);
+    for (const engine::Collider* c : shapes)
+        if (c->GetObject().CompareTag(CanMark::kTag)) return c;
+    return nullptr;
+}
+
 /// The yard with a placed threat's night set up first, drawn as the lookout sees it.
-class ThreatLookTest : public testing_support::YardPictureFixture, public testing::WithParamInterface<AbnormalType> {
+class ThreatLookTest : public testing_support::YardPictureFixture, public testing::WithParamInterface<PlacedLook> {
 protected:
     const char* PictureFolder() const override { return "threats"; }
     void SetUp() override {
-        GameManager::FirstNightKind = GetParam();
+        GameManager::FirstNightKind = GetParam().kind;
         YardPictureFixture::SetUp();
     }
     void TearDown() override {
@@ -33,12 +60,19 @@ TEST_P(ThreatLookTest, ItReadsFromTheTowerZoomedWithAndWithoutNightVision) {
     ::Abnormal* setUp = m_Manager->Abnormal();
     ASSERT_NE(setUp, nullptr);
     ASSERT_NE(setUp->AbnormalObj(), nullptr);
-    ASSERT_EQ(setUp->AbnormalType, GetParam());
+    const PlacedLook look = GetParam();
+    ASSERT_EQ(setUp->AbnormalType, look.kind);
     engine::Object& placed = *setUp->AbnormalObj();
-    const glm::vec3 middle = placed.GetTransform().TransformPoint(placed.GetComponent<engine::Collider>()->Center());
-    // Half its width on screen, in metres, and the pixels it must change at each zoom.
-    const bool large = GetParam() == AbnormalType::UFO || GetParam() == AbnormalType::巨大牛仔头;
-    const float halfWidth = GetParam() == AbnormalType::UFO ? 3.5f : large ? 2.2f : 0.4f;
+    if (auto* missile = placed.GetComponent<Missile>()) {
+        // Seen in its last twenty seconds, when it is in sight over the gate.
+        ASSERT_TRUE(StepUntil([&] { return glm::distance(placed.GetTransform().Position(), missile->Target()) < 20.0f * missile->speed; },
+                              40.0, 1.0 / 16.0));
+    }
+    const engine::Collider* shape = MarkableShape(placed);
+    ASSERT_NE(shape, nullptr);
+    const glm::vec3 middle = shape->GetObject().GetTransform().TransformPoint(shape->Center());
+    const bool large = look.large;
+    const float halfWidth = look.halfWidth;
     Player* player = m_Manager->player.Get();
     engine::Object* pivot = player->firstPensonTrans.Get();
     engine::Camera* camera = engine::Camera::Main();
@@ -58,7 +92,7 @@ TEST_P(ThreatLookTest, ItReadsFromTheTowerZoomedWithAndWithoutNightVision) {
             if (player->IsNightVision() != vision) player->SetIsNightVision(vision);
             for (int i = 0; i < 4; ++i) Step(0.0);  // the device's gain settles on the view
             const std::string name =
-                "kind" + std::to_string(static_cast<int>(GetParam())) + "_" + std::to_string(static_cast<int>(fov)) + (vision ? "_nv" : "");
+                "kind" + std::to_string(static_cast<int>(look.kind)) + "_" + std::to_string(static_cast<int>(fov)) + (vision ? "_nv" : "");
             const Frame with = Shoot(name, 0.0);
             placed.SetActive(false);
             const Frame without = Shoot("", 0.0);
@@ -76,9 +110,8 @@ TEST_P(ThreatLookTest, ItReadsFromTheTowerZoomedWithAndWithoutNightVision) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlacedThreats, ThreatLookTest,
-                         testing::Values(AbnormalType::定时炸弹, AbnormalType::UFO, AbnormalType::巨大牛仔头),
-                         [](const testing::TestParamInfo<AbnormalType>& kind) {
-                             return "kind" + std::to_string(static_cast<int>(kind.param));
+                         testing::ValuesIn(kPlacedLooks), [](const testing::TestParamInfo<PlacedLook>& look) {
+                             return "kind" + std::to_string(static_cast<int>(look.param.kind));
                          });
 
 }  // namespace
