@@ -10,13 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -357,4 +360,56 @@ TEST_F(GameLaunch, PreferencesThatCannotBeReadAreNeitherWaitedForNorWrittenOver)
         fs::permissions(Prefs(), fs::perms::owner_all);
     }
     EXPECT_EQ(ReadPrefs(), kBests) << "the best times are still there";
+}
+
+namespace {
+
+/// The kinds this build has a set-up for, as the game itself lists them when refused one.
+std::vector<int> KindsWithASetUp(const std::string& refusal) {
+    std::vector<int> kinds;
+    std::smatch match;
+    static const std::regex kList(R"(it has ([0-9, ]+)\))");
+    if (!std::regex_search(refusal, match, kList)) return kinds;
+    std::istringstream in(match[1].str());
+    for (std::string item; std::getline(in, item, ',');) kinds.push_back(std::stoi(item));
+    return kinds;
+}
+
+}  // namespace
+
+TEST_F(GameLaunch, SeededAutoplayRunsOneToTwentyMeetEveryKindTheYardCanSetUpAndWinEach) {
+    const GameRun refused = Game({"--headless", "--anomaly", "3"});
+    std::vector<int> expected = KindsWithASetUp(refused.output);
+    ASSERT_GE(expected.size(), 22u) << refused.output;
+
+    // Twenty flawless runs, a few at a time, each in a home of its own; at 20 frames a second of
+    // game time, a third of the frames of the default and the same game.
+    constexpr int kRuns = 20;
+    std::vector<GameRun> runs(kRuns);
+    const unsigned lanes = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> workers;
+    std::atomic<int> next{0};
+    for (unsigned lane = 0; lane < lanes; ++lane)
+        workers.emplace_back([&] {
+            for (int i = next++; i < kRuns; i = next++) {
+                const fs::path home = m_Home / ("run" + std::to_string(i + 1));
+                fs::create_directories(home);
+                GameProcess game({"--headless", "--autoplay", "--seed", std::to_string(i + 1), "--dt", "0.05"}, home);
+                const int status = game.Wait(900.0);
+                runs[static_cast<std::size_t>(i)] = {status, game.Output()};
+            }
+        });
+    for (std::thread& w : workers) w.join();
+
+    std::set<int> seen;
+    static const std::regex kNight(R"(Night set up: anomaly Abnormal_\d+ \(kind (\d+)\))");
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE("seed " + std::to_string(i + 1));
+        const GameRun& run = runs[static_cast<std::size_t>(i)];
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.output.find("Autoplay: run won after 14 nights"), std::string::npos) << "a flawless lookout wins every run";
+        for (std::sregex_iterator it(run.output.begin(), run.output.end(), kNight), end; it != end; ++it)
+            seen.insert(std::stoi((*it)[1].str()));
+    }
+    for (int kind : expected) EXPECT_TRUE(seen.contains(kind)) << "kind " << kind << " never came up in twenty runs";
 }
