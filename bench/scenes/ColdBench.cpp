@@ -7,6 +7,8 @@
 #include "bench/Figures.h"
 #include "bench/scenes/PassWorstFrame.h"
 #include "bench/scenes/RenderedYard.h"
+#include "bench/scenes/ThreatNight.h"
+#include "actors/Bomb.h"
 #include "engine/render/Renderer.h"
 
 #include <sys/wait.h>
@@ -118,6 +120,46 @@ void cold_run_yard_load_rendered(benchmark::State& state) {
     }
 }
 BENCHMARK(cold_run_yard_load_rendered)->Iterations(1)->Repetitions(1);
+
+/// In the fresh process: the longest frame from a time bomb going off, the lookout facing it (the
+/// fireball, its light, the scene's flash and the fail panel's entrance).
+void cold_run_explosion_worst_frame(benchmark::State& state) {
+    if (SkipOutsideColdChild(state)) return;
+    const FirstNightOf night(AbnormalType::定时炸弹);
+    RenderedYard yard;
+    if (SkipWithoutGpu(state, yard)) return;
+    for (auto _ : state) {
+        yard.Run(30);
+        LookAtThreat(yard);
+        yard.Run(10);
+        engine::Object* placed = PlacedObject();
+        Bomb* bomb = placed ? placed->GetComponent<Bomb>() : nullptr;
+        if (!bomb) {
+            state.SkipWithError("no bomb on the bomb's night");
+            return;
+        }
+        bomb->bombTime = 0.01f;  // goes off in the next frame
+        double worst = 0.0;
+        int at = -1, firstDraws = 0, firstDrawsInWorst = 0;
+        for (int i = 0; i < 60 * 6; ++i) {
+            const double ms = yard.TimedFrame();
+            const int drawn = yard.Render().Stats().firstDraws;
+            firstDraws += drawn;
+            if (ms <= worst) continue;
+            worst = ms;
+            at = i;
+            firstDrawsInWorst = drawn;
+        }
+        std::fprintf(stderr, "  cold explosion: worst frame %.1f ms, frame %d after it (first draws: %d in it, %d in all)\n", worst, at,
+                     firstDrawsInWorst, firstDraws);
+        ReportFigure(state, worst, "ms");
+    }
+}
+BENCHMARK(cold_run_explosion_worst_frame)->Iterations(1)->Repetitions(1);
+
+/// The longest frame of a time bomb going off on a machine's first run (see the top of this file).
+void threat_explosion_worst_frame_cold_ms(benchmark::State& state) { ReportColdRun(state, "cold_run_explosion_worst_frame", "ms"); }
+BENCHMARK(threat_explosion_worst_frame_cold_ms)->Iterations(1)->Repetitions(3);
 
 /// The longest frame of a night with a pass on a machine's first run (see the top of this file):
 /// 1280x720 with the HUD, two rasteriser threads.

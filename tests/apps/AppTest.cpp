@@ -411,5 +411,5 @@ TEST_F(GameLaunch, SeededAutoplayRunsOneToTwentyMeetEveryKindTheYardCanSetUpAndW
         for (std::sregex_iterator it(run.output.begin(), run.output.end(), kNight), end; it != end; ++it)
             seen.insert(std::stoi((*it)[1].str()));
     }
-    for (int kind : expected) EXPECT_TRUE(seen.contains(kind)) << "kind " << kind << " never came up in twenty runs";
+    for (int kind : expected) EXPECT_TRUE(seen.contains(kind)) << "kind " << kind << " never came up in " << kRuns << " runs";
 }
