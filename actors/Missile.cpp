@@ -1,5 +1,6 @@
 #include "actors/Missile.h"
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -46,6 +47,11 @@ void Missile::FixedUpdate() {
         m_Impacted = true;
         Play(explosionClip, false);
         if (GameManager* manager = GameManager::FindInstance()) manager->Explosion();
+        return;
+    }
+    if (!m_Incoming && incomingClip && speed > 0.0f && glm::distance(t.Position(), target) / speed <= incomingClip->Length()) {
+        m_Incoming = true;
+        Play(incomingClip, false);
     }
 }
 

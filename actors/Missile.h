@@ -25,6 +25,8 @@ public:
     /// Its own emitter, playing its flight sound (looped) from its first frame.
     engine::Ref<engine::AudioSource> audioSource;
     std::shared_ptr<engine::AudioClip> explosionClip;
+    /// Its last seconds: takes over from the flight sound so that it ends at the impact.
+    std::shared_ptr<engine::AudioClip> incomingClip;
     engine::Ref<engine::ParticleSystem> trailPS;
     /// The visible missile (hidden when it is shot down).
     engine::Ref<engine::Object> body;
@@ -38,6 +40,8 @@ public:
 
     bool InFlight() const { return isFly; }
     bool Impacted() const { return m_Impacted; }
+    /// The last seconds' sound has started.
+    bool Incoming() const { return m_Incoming; }
     glm::vec3 Target() const { return target; }
 
 protected:
@@ -50,4 +54,5 @@ private:
     glm::vec3 target{0.0f};
     bool isFly = false;
     bool m_Impacted = false;
+    bool m_Incoming = false;
 };

@@ -189,6 +189,23 @@ TEST_F(MissileTest, ItImpactsAtTheFirstStepThatWouldBringItNoCloserNeverPastTheT
     EXPECT_EQ(m_Missile->GetObject().Children().size(), 2u) << "no burst at the impact";
 }
 
+TEST_F(MissileTest, ItsLastSecondsSoundTakesOverSoAsToEndAtTheImpact) {
+    // A whistle of one second: it starts 20 m out, at the first step within a second of the target.
+    m_Missile->incomingClip = std::make_shared<engine::AudioClip>("incoming", 48000, 1, std::vector<float>(48000, 0.1f));
+    Step();
+    m_Missile->SetTarget({0.0f, 0.0f, 100.3f});
+    int steps = 0;
+    while (!m_Missile->Incoming() && steps < 1000) {
+        Step(engine::Time::FixedDeltaTime());
+        ++steps;
+    }
+    EXPECT_EQ(steps, 201) << "80.4 m flown, 19.9 m to go";
+    EXPECT_EQ(m_Source->m_Clip, m_Missile->incomingClip);
+    EXPECT_FALSE(m_Source->m_Loop);
+    EXPECT_EQ(steps + StepsToImpact(), 250) << "the impact as without it";
+    EXPECT_EQ(m_Source->m_Clip, m_Bang);
+}
+
 TEST_F(MissileTest, TheSpeedUpHurriesItsFlight) {
     m_Missile->SetTarget({0.0f, 0.0f, 100.1f});
     engine::Time::SetTimeScale(3.0f);
