@@ -79,10 +79,15 @@ TEST_P(ThreatLookTest, ItReadsFromTheTowerZoomedWithAndWithoutNightVision) {
     const glm::vec3 eye = pivot->GetTransform().Position();
     std::printf("%s at %.0f m\n", placed.Name().c_str(), glm::distance(eye, middle));
 
-    player->SetIsZoom(true);
-    Wait(0.6);
     engine::Time::SetTimeScale(0.0f);  // the crowd and the lamp held still between pictures
-    for (const float fov : {Player::kZoomedFov, Player::kNarrowestFov})
+    for (const float fov : {Player::kWidestFov, Player::kZoomedFov, Player::kNarrowestFov}) {
+        if (fov < Player::kWidestFov && !player->IsZoom()) {
+            // Zoomed in, with the zoom's mask, as a lookout sees it.
+            engine::Time::SetTimeScale(1.0f);
+            player->SetIsZoom(true);
+            Wait(0.6);
+            engine::Time::SetTimeScale(0.0f);
+        }
         for (const bool vision : {false, true}) {
             SCOPED_TRACE(testing::Message() << fov << " degrees, night vision " << vision);
             camera->SetFieldOfView(fov);
@@ -105,8 +110,9 @@ TEST_P(ThreatLookTest, ItReadsFromTheTowerZoomedWithAndWithoutNightVision) {
             std::printf("%2.0f deg%s: %d pixels changed by more than 12 levels, mean step %.1f\n", fov, vision ? " (night vision)" : "",
                         changed, step);
             // Something a lookout who looks there sees: a patch of pixels, not a speck.
-            EXPECT_GE(changed, (fov < 20.0f ? 60 : 8) * (large ? 10 : 1));
+            EXPECT_GE(changed, (fov < 20.0f ? 60 : fov < 40.0f ? 8 : 2) * (large ? 10 : 1));
         }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PlacedThreats, ThreatLookTest,
