@@ -240,21 +240,29 @@ TEST_F(MissileTest, ShotDownItBurstsWhereItIsFallsSilentAndNeverArrives) {
     EXPECT_NEAR(glm::length(m_Missile->GetTransform().Position() - at), 0.0f, 1e-4f) << "it stopped where it was hit";
 }
 
+/// Physics, the ground, and a body held up in the air `height` metres over it, kinematic until
+/// something lets it go.
+engine::RigidBody* HeldOverTheGround(engine::Scene& scene, const char* name, float height, const glm::vec3& size) {
+    engine::PhysicsWorld::Of(scene);
+    engine::Object* ground = scene.CreateObject("Ground");
+    ground->GetTransform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>(glm::vec3(20, 1, 20));
+    engine::Object* o = scene.CreateObject(name);
+    o->GetTransform().SetPosition({0, height, 0});
+    o->AddComponent<engine::BoxCollider>(size);
+    auto* body = o->AddComponent<engine::RigidBody>();
+    body->SetIsKinematic(true);
+    return body;
+}
+
 /// A monster alone, with a body that collapses and an animator, no sound system: what it does on
 /// the real-time clock.
 class MonsterTest : public testing_support::SceneTest {
 protected:
     void BuildScene(engine::Scene& scene) override {
-        engine::PhysicsWorld::Of(scene);
-        engine::Object* ground = scene.CreateObject("Ground");
-        ground->GetTransform().SetPosition({0, -0.5f, 0});
-        ground->AddComponent<engine::BoxCollider>(glm::vec3(20, 1, 20));
         // Up on a wall, 3 m over the ground.
-        engine::Object* o = scene.CreateObject("Monster");
-        o->GetTransform().SetPosition({0, 3.0f, 0});
-        o->AddComponent<engine::BoxCollider>(glm::vec3(0.5f, 2.4f, 0.5f));
-        m_Body = o->AddComponent<engine::RigidBody>();
-        m_Body->SetIsKinematic(true);
+        m_Body = HeldOverTheGround(scene, "Monster", 3.0f, {0.5f, 2.4f, 0.5f});
+        engine::Object* o = &m_Body->GetObject();
         m_Animator = o->AddComponent<engine::Animator>();
         m_Monster = o->AddComponent<Monster>();
         m_Monster->animator = m_Animator;
@@ -370,16 +378,8 @@ TEST_F(MonsterTest, TakenAwayBeforeItsTimeItsAttackAndShotGoWithIt) {
 class HangObTest : public testing_support::SceneTest {
 protected:
     void BuildScene(engine::Scene& scene) override {
-        engine::PhysicsWorld::Of(scene);
-        engine::Object* ground = scene.CreateObject("Ground");
-        ground->GetTransform().SetPosition({0, -0.5f, 0});
-        ground->AddComponent<engine::BoxCollider>(glm::vec3(20, 1, 20));
-        engine::Object* o = scene.CreateObject("Hanging");
-        o->GetTransform().SetPosition({0, 3.5f, 0});
-        o->AddComponent<engine::BoxCollider>(glm::vec3(0.5f, 1.7f, 0.3f));
-        m_Body = o->AddComponent<engine::RigidBody>();
-        m_Body->SetIsKinematic(true);
-        m_Hang = o->AddComponent<HangOb>();
+        m_Body = HeldOverTheGround(scene, "Hanging", 3.5f, {0.5f, 1.7f, 0.3f});
+        m_Hang = m_Body->GetObject().AddComponent<HangOb>();
         m_Hang->rigidbodies.push_back(m_Body);
     }
     engine::RigidBody* m_Body = nullptr;
