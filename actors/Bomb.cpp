@@ -4,6 +4,13 @@
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
+#include "ui/SoundCaptions.h"
+
+namespace {
+
+constexpr std::string_view kTickCaption = "caption.bomb_tick";
+
+}  // namespace
 
 void Bomb::Start() { isCountdown = true; }
 
@@ -19,6 +26,7 @@ void Bomb::Update() {
     if (!m_Exploded && !playFinish && clipIndex < static_cast<std::int32_t>(clipTime.size()) &&
         bombTime < clipTime[static_cast<std::size_t>(clipIndex)]) {
         Play(countdownClip);
+        SoundCaptions::Cue(kTickCaption, GetTransform().Position());
         ++clipIndex;
         playFinish = clipIndex >= static_cast<std::int32_t>(clipTime.size());
     }

@@ -5,12 +5,20 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/GameManager.h"
+#include "ui/SoundCaptions.h"
 
 #include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
+
+namespace {
+
+constexpr std::string_view kFlightCaption = "caption.missile";
+
+}  // namespace
 
 void Missile::Start() {
     GameManager* manager = GameManager::FindInstance();
@@ -49,10 +57,25 @@ void Missile::FixedUpdate() {
         if (GameManager* manager = GameManager::FindInstance()) manager->Explosion();
         return;
     }
+    CaptionFlight();
     if (!m_Incoming && incomingClip && speed > 0.0f && glm::distance(t.Position(), target) / speed <= incomingClip->Length()) {
         m_Incoming = true;
         Play(incomingClip, false);
     }
+}
+
+void Missile::CaptionFlight() {
+    // Once a second of real time while it can be heard, so the caption stays up and its arrow
+    // follows the missile.
+    const double now = engine::Time::RealTime();
+    if (now < m_NextCaption) return;
+    const engine::AudioSource* source = audioSource.Get();
+    const engine::Camera* view = engine::Camera::Main();
+    if (!source || !source->IsPlaying() || !view) return;
+    const glm::vec3 at = GetTransform().Position();
+    if (glm::distance(at, view->GetTransform().Position()) > source->m_MaxDistance) return;
+    m_NextCaption = now + kCaptionInterval;
+    SoundCaptions::Cue(kFlightCaption, at, kCaptionInterval + 0.5f);
 }
 
 void Missile::Marked() {

@@ -49,10 +49,15 @@ protected:
     void FixedUpdate() override;
 
 private:
+    /// Real seconds between the refreshes of its caption while it is heard.
+    static constexpr float kCaptionInterval = 1.0f;
+
     void Play(const std::shared_ptr<engine::AudioClip>& clip, bool loop);
+    void CaptionFlight();
 
     glm::vec3 target{0.0f};
     bool isFly = false;
     bool m_Impacted = false;
     bool m_Incoming = false;
+    double m_NextCaption = 0.0;
 };

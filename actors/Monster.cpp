@@ -3,14 +3,21 @@
 #include "audio/AudioManager.h"
 #include "audio/SoundNames.h"
 #include "engine/core/Object.h"
+#include "engine/core/Time.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
 #include "game/GameManager.h"
 #include "ui/FailPanel.h"
+#include "ui/SoundCaptions.h"
 #include "ui/UIManager.h"
 
 namespace {
 
 AudioManager* Sounds() { return AudioManager::FindInstance(); }
+
+constexpr std::string_view kGrowlCaption = "caption.growl";
+/// Real seconds between the refreshes of the growl's caption.
+constexpr double kCaptionInterval = 1.0;
 
 }  // namespace
 
@@ -25,6 +32,17 @@ void Monster::Start() {
     attackTimer = engine::Timers::Delay(attackCountdown, [self] {
         if (Monster* m = self.Get()) m->Attack();
     }, {.realTime = true, .owner = &GetObject()});
+}
+
+void Monster::Update() {
+    if (!m_Growling) return;
+    const double now = engine::Time::RealTime();
+    if (now < m_NextCaption) return;
+    const engine::Camera* view = engine::Camera::Main();
+    const glm::vec3 at = GetTransform().Position();
+    if (!view || glm::distance(at, view->GetTransform().Position()) > kGrowlHearing) return;
+    m_NextCaption = now + kCaptionInterval;
+    SoundCaptions::Cue(kGrowlCaption, at, static_cast<float>(kCaptionInterval) + 0.5f);
 }
 
 void Monster::Attack() {

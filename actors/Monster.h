@@ -41,6 +41,8 @@ public:
 
 protected:
     void Start() override;
+    /// Keeps the growl's caption up while it growls.
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -50,4 +52,5 @@ private:
     bool m_Growling = false;
     bool m_Attacked = false;
     bool m_Shot = false;
+    double m_NextCaption = 0.0;
 };

@@ -92,6 +92,10 @@ void GameData::SetSFXVolume(float value) {
     AudioManager::Instance()->SetMixerVolume(LinearToDecibel(value), sounds::kEffectsVolume);
 }
 
+bool GameData::Captions() { return engine::Prefs::GetInt(prefkeys::kCaptions, 1) != 0; }
+
+void GameData::SetCaptions(bool on) { engine::Prefs::SetInt(prefkeys::kCaptions, on ? 1 : 0); }
+
 float GameData::LinearToDecibel(float linearVolume) {
     if (linearVolume == 0.0f) return -144.0f;
     return 20.0f * std::log10(linearVolume);

@@ -30,6 +30,12 @@ public:
     static float SFXVolume();
     static void SetSFXVolume(float value);
 
+    /// Captions of the threats' sounds (SoundCaptions), on unless the player turned them off; read
+    /// from the store on every call.
+    static bool Captions();
+    /// Stores the choice; lines already shown go in the next frame when it is off.
+    static void SetCaptions(bool on);
+
     /// -144 for exactly 0, else 20 log10(v); not clamped, so gains above 1 give positive levels.
     static float LinearToDecibel(float linearVolume);
 

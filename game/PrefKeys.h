@@ -14,5 +14,7 @@ inline constexpr std::string_view kSFXVolume = "SFXVolume";
 /// int: whole seconds of the fastest won run of each mode; 0 or less (default -1): no record.
 inline constexpr std::string_view kNormalBest = "NormalBest";
 inline constexpr std::string_view kHardBest = "HardBest";
+/// int: 1 (default) shows captions of the threats' sounds with their direction, 0 does not.
+inline constexpr std::string_view kCaptions = "Captions";
 
 }  // namespace prefkeys

@@ -21,6 +21,7 @@
 #include "ui/GetBatteryPanel.h"
 #include "ui/GobalPanel.h"
 #include "ui/PauseCard.h"
+#include "ui/SoundCaptions.h"
 #include "ui/UIManager.h"
 #include "ui/WinPanel.h"
 
@@ -284,6 +285,50 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     return hud;
 }
 
+/// The captions of the threats' sounds, over the HUD and under the panels: a stack of lines at the
+/// bottom centre, each a plate with an arrow turned towards the sound and its words, then a bigger
+/// arrow for each line, at the view's edge or at the sound. Hidden until a cue; nothing of it
+/// takes touches.
+void Captions(engine::Scene& scene, Object* canvas, const ControllerPanel& hud) {
+    constexpr int kLines = 3;  // one for each of the threats' sounds
+    Object* root = Node(scene, "SoundCaptions", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
+    root->GetComponent<engine::RectTransform>()->Stretch();
+    root->AddComponent<engine::CanvasGroup>()->SetBlocksRaycasts(false);
+    auto* captions = root->AddComponent<SoundCaptions>();
+    captions->scopeMask = hud.zoomMask;
+    if (engine::Image* sign = hud.maskSign.Get()) captions->aimSign = sign->GetRectTransform();
+    const std::shared_ptr<engine::Texture> picture = content::ArrowTexture();
+    auto arrow = [&](Object* o) {
+        auto* a = o->AddComponent<SoundCaptions::Arrow>();
+        a->SetTexture(picture);
+        a->SetColor(kAlert);
+        a->SetRaycastTarget(false);
+        return a;
+    };
+    for (int i = 0; i < kLines; ++i) {
+        Object* line = Node(scene, "CaptionLine", root, {0.5f, 0}, {0.5f, 0}, {0, SoundCaptions::kStackBottom},
+                            {SoundCaptions::kMaxLineWidth, SoundCaptions::kLineHeight});
+        line->AddComponent<engine::CanvasGroup>();
+        Plate(line, kPlate)->SetRaycastTarget(false);
+        Frame(scene, line, kPhosphorDim, 2.0f);
+        Object* icon =
+            Node(scene, "Icon", line, {0, 0.5f}, {0, 0.5f}, {SoundCaptions::kLinePadding, 0}, glm::vec2(SoundCaptions::kIconSize));
+        Object* words = Node(scene, "Words", line, {0, 0.5f}, {0, 0.5f}, {SoundCaptions::kTextLeft, 0},
+                             {SoundCaptions::kMaxLineWidth, SoundCaptions::kLineHeight});
+        captions->lines.push_back({.line = line,
+                                   .text = Label(scene, words, "", SoundCaptions::kFontSize, kPhosphor, engine::TextAlignH::Left),
+                                   .icon = arrow(icon)});
+        line->SetActive(false);
+    }
+    // After every line, so an arrow at a sound low in the view is drawn over them.
+    for (SoundCaptions::LineParts& parts : captions->lines) {
+        Object* pointer = Node(scene, "CaptionArrow", root, {0, 0}, {0.5f, 0.5f}, {0, 0}, glm::vec2(SoundCaptions::kArrowSize));
+        pointer->AddComponent<engine::CanvasGroup>();
+        parts.pointer = arrow(pointer);
+        pointer->SetActive(false);
+    }
+}
+
 /// A panel over the whole window that starts hidden and takes no touches; while shown its plate
 /// dims the view by `dim` and takes every touch, so nothing behind it answers.
 std::pair<Object*, engine::CanvasGroup*> Overlay(engine::Scene& scene, Object* canvas, const char* name, float dim) {
@@ -384,6 +429,7 @@ void BuildYardHud(engine::Scene& scene, UIManager& registry) {
     canvas->AddComponent<engine::RectTransform>();
     canvas->AddComponent<engine::Canvas>();
     registry.ControllerPanel = Hud(scene, canvas);
+    Captions(scene, canvas, *registry.ControllerPanel);
     registry.WinPanel = ResultPanelAt<WinPanel>(scene, canvas, "WinPanel", GameData::GetLanguage("Win"), kPhosphor, content::EmblemTexture(true));
     auto* win = registry.WinPanel.Get();
     // The run time sits between the two ornaments once they have swept in.

@@ -82,4 +82,42 @@ std::shared_ptr<engine::Texture> EmblemTexture(bool won) {
     });
 }
 
+/// The direction arrow, pointing right: white in a black rim, so its image's colour tints only the
+/// inside.
+std::shared_ptr<engine::Texture> ArrowTexture() {
+    constexpr int kSize = 64;
+    // Tip, upper barb, notch, lower barb; rows run downwards, so "upper" has the smaller y.
+    constexpr glm::vec2 kCorners[] = {{60, 32}, {6, 6}, {18, 32}, {6, 58}};
+    constexpr int kCount = 4;
+    constexpr float kRim = 3.0f;  // pixels of black round the white
+    // Signed distance to the outline, negative inside (by counting crossings, so the notch is right).
+    auto distance = [&](glm::vec2 p) {
+        float nearest = 1e9f;
+        bool inside = false;
+        for (int i = 0, j = kCount - 1; i < kCount; j = i++) {
+            const glm::vec2 a = kCorners[i], b = kCorners[j];
+            const glm::vec2 edge = b - a;
+            const float t = std::clamp(glm::dot(p - a, edge) / glm::dot(edge, edge), 0.0f, 1.0f);
+            nearest = std::min(nearest, glm::length(p - (a + edge * t)));
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * edge.x / edge.y) inside = !inside;
+        }
+        return inside ? -nearest : nearest;
+    };
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize, engine::Texture::Format::RGBA8);
+    auto& px = texture->MutablePixels();
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float d = distance(glm::vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+            const float cover = std::clamp(Inside(d), 0.0f, 1.0f);
+            const float white = std::clamp(Inside(d + kRim), 0.0f, 1.0f);
+            // Straight alpha: the share of the covered part that is white.
+            const float level = cover > 0.0f ? white / cover : 0.0f;
+            std::uint8_t* p = &px[static_cast<std::size_t>((y * kSize + x) * 4)];
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(level * 255.0f);
+            p[3] = static_cast<std::uint8_t>(cover * 255.0f);
+        }
+    texture->MarkChanged();
+    return texture;
+}
+
 }  // namespace content

@@ -20,4 +20,9 @@ std::shared_ptr<engine::Texture> ReticleTexture();
 /// A result emblem: a ring around a tick (won) or a cross (128 px).
 std::shared_ptr<engine::Texture> EmblemTexture(bool won);
 
+/// A direction arrow, a notched arrowhead pointing right (+x) that the graphic showing it turns:
+/// white inside a black rim, so after tinting it still reads on the bright green of night vision
+/// (64 px).
+std::shared_ptr<engine::Texture> ArrowTexture();
+
 }  // namespace content

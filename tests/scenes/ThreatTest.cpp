@@ -23,6 +23,7 @@
 #include "game/GameManager.h"
 #include "player/Player.h"
 #include "ui/FailPanel.h"
+#include "ui/SoundCaptions.h"
 #include "ui/UIManager.h"
 #include "tests/scenes/GameScenesTest.h"
 #include "tests/support/SceneTest.h"
@@ -519,6 +520,8 @@ TEST_F(YardThreatTest, AMissileLeftAloneStrikesTheCrowdAfterTimeToReactAndEndsTh
     const float flight = glm::distance(m_Placed->GetTransform().Position(), missile->Target()) / missile->speed;
     EXPECT_GE(flight, 20.0f) << "time to see it and shoot it down";
     Simulate(flight - 1.0f, 0.05);
+    ASSERT_NE(SoundCaptions::Current(), nullptr);
+    EXPECT_NE(SoundCaptions::Current()->LineOf("caption.missile"), nullptr) << "its approach is captioned";
     EXPECT_FALSE(missile->Impacted());
     EXPECT_FALSE(m_Manager->IsPause);
     Simulate(1.5, 0.05);
@@ -539,6 +542,9 @@ TEST_F(YardThreatTest, AGrowlingMonsterAttacksInRealTimeShotItFallsSilentAndTheN
     EXPECT_TRUE(growl->m_Loop);
     EXPECT_GT(growl->m_SpatialBlend, 0.99f) << "where it is, so a listener can turn to it";
     EXPECT_NEAR(glm::distance(growl->GetTransform().Position(), m_Placed->GetTransform().Position()), 0.0f, 0.01f);
+    Step();
+    ASSERT_NE(SoundCaptions::Current(), nullptr);
+    EXPECT_NE(SoundCaptions::Current()->LineOf("caption.growl"), nullptr) << "a lookout who cannot hear it is told";
 
     // Sped up, the attack still comes on the real clock.
     engine::Time::SetTimeScale(3.0f);
