@@ -122,8 +122,8 @@ constexpr glm::vec3 kUfoPlaces[] = {{62, 24, -8}, {40, 30, -34}, {92, 22, 10}};
 constexpr glm::vec3 kCowboyHeadPlaces[] = {{86, 0, -16}, {44, 0, -36}, {30, 0, 36}};
 
 // A missile: where it comes from, far out east and high, so that at its speed (20 m/s) it is half
-// a minute from the yard's middle (the impact point) and in sight, low over the gate, for the
-// last twenty seconds of it.
+// a minute from the yard's middle (the impact point): heard from the start, and in sight (inside
+// the view's 400 m) low over the gate for the last eighteen seconds.
 constexpr glm::vec3 kMissilePlaces[] = {{520, 140, -180}, {500, 160, 210}, {560, 120, 40}};
 
 // A monster with its back to the tower: by the north wall, on the south side, before the gate.

@@ -37,13 +37,13 @@ inline engine::Object* PlacedObject() {
     return setUp ? setUp->AbnormalObj() : nullptr;
 }
 
-/// Runs `yard` until the night's missile, if there is one, is in sight (its last twenty
+/// Runs `yard` until the night's missile, if there is one, is in sight (its last fifteen
 /// seconds), then turns the lookout to face the placed object, unzoomed.
 inline void LookAtThreat(RenderedYard& yard) {
     engine::Object* placed = PlacedObject();
     if (!placed) return;
     if (auto* missile = placed->GetComponent<Missile>())
-        for (int i = 0; i < 60 * 30 && glm::distance(placed->GetTransform().Position(), missile->Target()) > 20.0f * missile->speed; ++i)
+        for (int i = 0; i < 60 * 30 && glm::distance(placed->GetTransform().Position(), missile->Target()) > 15.0f * missile->speed; ++i)
             yard.Run(1);
     glm::vec3 middle = placed->GetTransform().Position();
     std::vector<engine::Collider*> shapes;

@@ -64,8 +64,8 @@ TEST_P(ThreatLookTest, ItReadsFromTheTowerZoomedWithAndWithoutNightVision) {
     ASSERT_EQ(setUp->AbnormalType, look.kind);
     engine::Object& placed = *setUp->AbnormalObj();
     if (auto* missile = placed.GetComponent<Missile>()) {
-        // Seen in its last twenty seconds, when it is in sight over the gate.
-        ASSERT_TRUE(StepUntil([&] { return glm::distance(placed.GetTransform().Position(), missile->Target()) < 20.0f * missile->speed; },
+        // Seen in its last fifteen seconds, when it is inside the view's reach over the gate.
+        ASSERT_TRUE(StepUntil([&] { return glm::distance(placed.GetTransform().Position(), missile->Target()) < 15.0f * missile->speed; },
                               40.0, 1.0 / 16.0));
     }
     const engine::Collider* shape = MarkableShape(placed);
