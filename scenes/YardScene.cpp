@@ -553,7 +553,7 @@ void BuildYardScene(engine::Scene& scene) {
         if (t == AbnormalType::导弹) replacement = content::MissileTemplate(), places = kMissilePlaces;
         if (t == AbnormalType::背身怪物) places = kBackTurnedPlaces, facing = Facing::AwayFromTower;
         if (t == AbnormalType::头顶骷髅怪物) places = kSkullPlaces;
-        if (t == AbnormalType::对面二楼怪物) places = kSecondFloorPlaces;
+        if (t == AbnormalType::对面二楼怪物) places = kSecondFloorPlaces, facing = Facing::West;
         if (t == AbnormalType::车旁怪物) places = kBesideCarPlaces;
         if (t == AbnormalType::爬墙怪物) places = kWallClimbPlaces, facing = Facing::OutOfWall;
         if (content::MonsterTemplate(t)) replacement = content::MonsterTemplate(t);
@@ -571,6 +571,11 @@ void BuildYardScene(engine::Scene& scene) {
                 ahead = std::abs(at.z) > kYardHalfWidth - 1.0f ? glm::vec3(0, 0, -at.z) : glm::vec3(-1, 0, 0);
             place->GetTransform().SetEulerAngles({0.0f, glm::degrees(std::atan2(ahead.x, ahead.z)), 0.0f});
             setUp->spawnTrans.push_back(place);
+        }
+        if (t == AbnormalType::对面二楼怪物) {
+            // The window ledges it may stand on, there on every night.
+            for (const auto& place : setUp->spawnTrans)
+                engine::Instantiate(content::WindowLedgeTemplate(), place->GetTransform().Position(), place->GetTransform().Rotation());
         }
         if (t == AbnormalType::尸体袋扭曲晃动) {
             // The still bag that is there on every other night.

@@ -34,7 +34,12 @@ std::shared_ptr<const engine::Skeleton> KitSkeleton(const BodyMeasures& m) {
     const std::pair<int, int> key{static_cast<int>(std::lround(m.scale * 1000.0f)),
                                   static_cast<int>(std::lround(m.build * 1000.0f))};
     if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::shared_ptr<const engine::Skeleton> skeleton = BuildKitSkeleton(m);
+    cache.emplace(key, skeleton);
+    return skeleton;
+}
 
+std::shared_ptr<engine::Skeleton> BuildKitSkeleton(const BodyMeasures& m) {
     auto skeleton = std::make_shared<engine::Skeleton>();
     engine::Skeleton& s = *skeleton;
     s.AddJoint(kNames[kHips], -1, {0.0f, m.hipsHeight, 0.0f});
@@ -55,7 +60,6 @@ std::shared_ptr<const engine::Skeleton> KitSkeleton(const BodyMeasures& m) {
         s.AddJoint(kNames[kShin[side]], kThigh[side], {0.0f, -m.thigh, 0.0f});
         s.AddJoint(kNames[kFoot[side]], kShin[side], {0.0f, -m.shin, 0.0f});
     }
-    cache.emplace(key, skeleton);
     return skeleton;
 }
 

@@ -74,5 +74,8 @@ struct BodyMeasures {
 /// The skeleton of a figure of these measures, standing at rest with its arms down: one per
 /// measures, shared by every figure built to them.
 std::shared_ptr<const engine::Skeleton> KitSkeleton(const BodyMeasures& measures);
+/// A new skeleton of the kit's joints for `measures`, shared with no one: for a figure whose
+/// measures are not a person's (KitSkeleton keys its figures by height and build alone).
+std::shared_ptr<engine::Skeleton> BuildKitSkeleton(const BodyMeasures& measures);
 
 }  // namespace content

@@ -10,4 +10,9 @@ namespace content {
 /// (on a wall). Empty for any other kind.
 engine::Template MonsterTemplate(AbnormalType kind);
 
+/// A concrete slab on two brackets under a window, high up a house: where 对面二楼怪物 stands, put
+/// there on every night so that it gives nothing away. Its top is at the place's height; nothing
+/// collides with it, so a shot monster falls clear of it.
+engine::Template WindowLedgeTemplate();
+
 }  // namespace content

@@ -255,5 +255,5 @@ TEST_F(YardReplayTest, AReplayWithTheSameSeedIsTheSameRunEveryTimeAndPinned) {
     EXPECT_GT(nights, 0) << "the replay plays nights";
     EXPECT_EQ(nightsAgain, nights);
     EXPECT_EQ(second, first) << "the second yard of the process plays differently from the first";
-    EXPECT_EQ(first, 2516142377122245294ull) << "pinned: a change that alters the run must say so and update this";
+    EXPECT_EQ(first, 7050421962790004977ull) << "pinned: a change that alters the run must say so and update this";
 }
