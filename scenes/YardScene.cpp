@@ -53,6 +53,7 @@
 #include "ui/WinPanel.h"
 
 #include <cmath>
+#include <vector>
 
 using engine::Object;
 using engine::Primitives;
@@ -466,14 +467,28 @@ engine::Template PosedFromAfar(engine::Template person) {
 }  // namespace
 
 std::span<const AbnormalType> YardSetUpKinds() {
-    static constexpr AbnormalType kKinds[] = {
+    // In the order of the yard's set-ups; a kind that needs a figure or an object of its own is
+    // set up once the content has one.
+    static constexpr AbnormalType kCandidates[] = {
         AbnormalType::磕头,     AbnormalType::坐在地上,   AbnormalType::跳舞,     AbnormalType::蓝色衣服,
         AbnormalType::红色衣服, AbnormalType::脸上有东西, AbnormalType::头被包住, AbnormalType::扭曲摇摆人,
         AbnormalType::摇头的人, AbnormalType::神秘人,     AbnormalType::定时炸弹, AbnormalType::UFO,
         AbnormalType::巨大牛仔头, AbnormalType::导弹,     AbnormalType::背身怪物, AbnormalType::头顶骷髅怪物,
         AbnormalType::对面二楼怪物, AbnormalType::车旁怪物, AbnormalType::爬墙怪物, AbnormalType::路灯上吊着人,
-        AbnormalType::对面标志生右眼睛, AbnormalType::尸体袋扭曲晃动,
+        AbnormalType::对面标志生右眼睛, AbnormalType::尸体袋扭曲晃动, AbnormalType::狼人, AbnormalType::杀手,
+        AbnormalType::骷髅士兵, AbnormalType::隐身怪物, AbnormalType::宇航服怪物, AbnormalType::变异怪物,
+        AbnormalType::干尸怪物, AbnormalType::无头怪物, AbnormalType::鳄鱼怪物, AbnormalType::大肚子,
+        AbnormalType::变异怪物2, AbnormalType::守卫头上长角,
     };
+    static const std::vector<AbnormalType> kKinds = [] {
+        std::vector<AbnormalType> kinds;
+        for (const AbnormalType t : kCandidates) {
+            const AbnormalGroup group = GroupOf(t);
+            const bool figure = group == AbnormalGroup::ReplaceObserver || group == AbnormalGroup::ReplaceGuard;
+            if (!figure || content::AnomalyTemplate(t)) kinds.push_back(t);
+        }
+        return kinds;
+    }();
     return kKinds;
 }
 
@@ -545,8 +560,7 @@ void BuildYardScene(engine::Scene& scene) {
         std::span<const glm::vec3> places;
         // How each place turns what is put there; by default it faces the tower.
         enum class Facing { Tower, AwayFromTower, West, OutOfWall } facing = Facing::Tower;
-        if (t == AbnormalType::摇头的人) replacement = content::HeadShakerTemplate(CharacterLook::Evacuee());
-        if (t == AbnormalType::神秘人) replacement = content::MysteriousPersonTemplate();
+        if (GroupOf(t) == AbnormalGroup::ReplaceObserver || GroupOf(t) == AbnormalGroup::ReplaceGuard) replacement = content::AnomalyTemplate(t);
         if (t == AbnormalType::定时炸弹) replacement = content::BombTemplate(), places = kBombPlaces;
         if (t == AbnormalType::UFO) replacement = content::UfoTemplate(), places = kUfoPlaces;
         if (t == AbnormalType::巨大牛仔头) replacement = content::CowboyHeadTemplate(), places = kCowboyHeadPlaces;

@@ -1,4 +1,5 @@
 #include "content/character/CharacterKit.h"
+#include "content/character/Replacements.h"
 
 #include "actors/DistortionMark.h"
 #include "actors/Guard.h"
@@ -283,8 +284,11 @@ engine::Template AnomalyTemplate(AbnormalType kind) {
     switch (kind) {
         case AbnormalType::摇头的人: return HeadShakerTemplate();
         case AbnormalType::神秘人: return MysteriousPersonTemplate();
-        default: return {};
+        default: break;
     }
+    if (engine::Template t = CreatureReplacement(kind)) return t;
+    if (engine::Template t = DisguisedReplacement(kind)) return t;
+    return GuardReplacement(kind);
 }
 
 }  // namespace content

@@ -1,0 +1,7 @@
+#include "content/character/Replacements.h"
+
+namespace content {
+
+engine::Template CreatureReplacement(AbnormalType /*kind*/) { return {}; }
+
+}  // namespace content

@@ -1,0 +1,7 @@
+#include "content/character/Replacements.h"
+
+namespace content {
+
+engine::Template GuardReplacement(AbnormalType /*kind*/) { return {}; }
+
+}  // namespace content
