@@ -109,6 +109,8 @@ int Run(int argc, char** argv) {
     app.add_option("--width", numbers.width, "Window width in pixels, 64 to 16384 (default 1280)");
     app.add_option("--height", numbers.height, "Window height in pixels, 64 to 16384 (default 720)");
     app.add_option("--anomaly", numbers.anomaly, "The first night sets up this kind of anomaly, 0 to 36 (for testing and pictures)");
+    bool listAnomalies = false;
+    app.add_flag("--list-anomalies", listAnomalies, "Print the kinds of anomaly the yard can set up (for --anomaly), then quit");
     auto* screenshot = app.add_option("--screenshot", settings.screenshot, "Write the last frame to this PNG file at exit");
     screenshot->excludes(headless);
     try {
@@ -119,6 +121,15 @@ int Run(int argc, char** argv) {
         return BadFlag(e.what());
     }
     const auto given = [&app](const char* flag) { return app.count(flag) > 0; };
+    const auto kindList = [] {
+        std::string have;
+        for (const AbnormalType k : YardSetUpKinds()) have += (have.empty() ? "" : ", ") + std::to_string(static_cast<int>(k));
+        return have;
+    };
+    if (listAnomalies) {
+        std::printf("%s\n", kindList().c_str());
+        return 0;
+    }
     if (given("--frames") && !ReadNumber<long>(numbers.frames, 0, std::numeric_limits<long>::max(), settings.frames))
         return BadFlag("--frames takes a whole number of frames, 0 or more, not '" + numbers.frames + "'");
     if (given("--dt") && !ReadNumber(numbers.dt, 0.0001, 1.0, settings.dt))
@@ -155,10 +166,8 @@ int Run(int argc, char** argv) {
             return BadFlag("--anomaly sets up a night of the scene '" + std::string(scenes.front()) + "' only");
         const auto kinds = YardSetUpKinds();
         if (std::find(kinds.begin(), kinds.end(), static_cast<AbnormalType>(settings.anomaly)) == kinds.end()) {
-            std::string have;
-            for (const AbnormalType k : kinds) have += (have.empty() ? "" : ", ") + std::to_string(static_cast<int>(k));
             const std::string kind = std::to_string(settings.anomaly);
-            return BadFlag("--anomaly " + kind + ": this build has no set-up of that kind (it has " + have + ")");
+            return BadFlag("--anomaly " + kind + ": this build has no set-up of that kind (it has " + kindList() + ")");
         }
     }
 

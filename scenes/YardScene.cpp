@@ -13,6 +13,7 @@
 #include "content/props/LightBeams.h"
 #include "content/props/MissileTemplate.h"
 #include "content/props/MonsterTemplate.h"
+#include "content/props/SceneryTemplates.h"
 #include "content/props/SignEyeTemplate.h"
 #include "content/props/UfoTemplate.h"
 #include "content/props/SignalFlareTemplate.h"
@@ -152,6 +153,17 @@ constexpr glm::vec3 kSignEyePlaces[] = {{92.0f, 4.5f, 18.0f}};
 // The stretcher with a body bag beside the booth of the south-west guard post; on the night of
 // the twisting bag the still one gives way to it at the same place.
 constexpr glm::vec3 kStretcherPlaces[] = {{27, 0, -25}};
+
+// The flag over the gate: its middle, where the wrong one hangs on its night.
+constexpr glm::vec3 kFlag{86.0f, 8.3f, 13.05f};
+constexpr glm::vec3 kFlagPlaces[] = {kFlag};
+
+// The sniper prone at the edge of the roof of the house across the road, clear of the
+// scoreboard's line from the tower; on one night he lies there dead.
+constexpr glm::vec3 kSniperPlaces[] = {{97.6f, 8.0f, -24.0f}};
+
+// Hands reaching out of the wall: the inner faces of the north and south walls.
+constexpr glm::vec3 kWallHandsPlaces[] = {{30, 0, 31.7f}, {52, 0, 31.7f}, {40, 0, -31.7f}};
 constexpr glm::vec3 kSearchlights[] = {{79, 7, -31}, {79, 7, 31}};
 constexpr float kSearchlightIntensity = 6.0f;
 constexpr float kSearchlightRange = 110.0f;
@@ -247,7 +259,8 @@ void Walls(engine::Scene& scene) {
 }
 
 /// The far side beyond the gate: a two-storey block with lit windows, a sign, a flag and a car.
-void FarSide(engine::Scene& scene) {
+/// Returns the flag.
+Object* FarSide(engine::Scene& scene) {
     const auto brick = Lit({0.24f, 0.18f, 0.15f, 1}, "Brick");
     const auto window = scenekit::Emissive({0.1f, 0.1f, 0.1f, 1}, {0.9f, 0.7f, 0.35f, 1}, "LitWindow");
     const auto dark = Lit({0.05f, 0.05f, 0.06f, 1}, "DarkWindow");
@@ -269,7 +282,7 @@ void FarSide(engine::Scene& scene) {
     signText->SetAnchor(engine::TextAnchor::MiddleCenter);
 
     Prop(scene, "FlagPole", Primitives::Cylinder(0.08f, 9.0f), Lit({0.6f, 0.6f, 0.62f, 1}), {86.0f, 4.5f, 12.0f});
-    Prop(scene, "Flag", Primitives::Box({0.05f, 1.2f, 2.0f}), Lit({0.15f, 0.3f, 0.6f, 1}, "Flag"), {86.0f, 8.3f, 13.05f});
+    Object* flag = &Prop(scene, "Flag", Primitives::Box({0.05f, 1.2f, 2.0f}), Lit({0.15f, 0.3f, 0.6f, 1}, "Flag"), kFlag)->GetObject();
 
     const auto carPaint = Lit({0.35f, 0.06f, 0.05f, 1}, "CarPaint");
     Object* car = Block(scene, "ParkedCar", {106.0f, 0.75f, 4.2f}, {4.4f, 1.0f, 1.9f}, carPaint, true);
@@ -277,6 +290,23 @@ void FarSide(engine::Scene& scene) {
     for (float x : {-1.4f, 1.4f})
         for (float z : {-0.95f, 0.95f})
             Prop(scene, "Wheel", Primitives::Cylinder(0.35f, 0.25f), Lit({0.03f, 0.03f, 0.03f, 1}), {x, -0.45f, z}, {90, 0, 0}, car);
+    return flag;
+}
+
+/// A work lamp on a short post on the roof across the road: it lights the sniper's post, so the
+/// lookout sees him there every night (and how he lies on the night he is killed).
+void RoofLamp(engine::Scene& scene, const glm::vec3& at) {
+    Object* lamp = scene.CreateObject("RoofLamp");
+    lamp->GetTransform().SetPosition(at);
+    Prop(scene, "Post", Primitives::Cylinder(0.04f, 1.2f, 8), Lit({0.2f, 0.2f, 0.2f, 1}), {0, 0.6f, 0}, {}, lamp);
+    Prop(scene, "Bulb", Primitives::Sphere(0.1f, 10, 8), scenekit::Emissive({0.9f, 0.8f, 0.6f, 1}, {3.0f, 2.3f, 1.4f, 1}, "RoofLampBulb"),
+         {0, 1.25f, 0}, {}, lamp);
+    auto* light = scene.CreateObject("RoofLampLight", lamp)->AddComponent<engine::Light>();
+    light->GetTransform().SetLocalPosition({0, 1.3f, 0});
+    light->SetType(engine::LightType::Point);
+    light->SetColor(kLampColour);
+    light->SetIntensity(4.0f);
+    light->SetRange(9.0f);
 }
 
 /// The lookout's tower and the camera rig on it.
@@ -478,7 +508,8 @@ std::span<const AbnormalType> YardSetUpKinds() {
         AbnormalType::对面标志生右眼睛, AbnormalType::尸体袋扭曲晃动, AbnormalType::狼人, AbnormalType::杀手,
         AbnormalType::骷髅士兵, AbnormalType::隐身怪物, AbnormalType::宇航服怪物, AbnormalType::变异怪物,
         AbnormalType::干尸怪物, AbnormalType::无头怪物, AbnormalType::鳄鱼怪物, AbnormalType::大肚子,
-        AbnormalType::变异怪物2, AbnormalType::守卫头上长角,
+        AbnormalType::变异怪物2, AbnormalType::守卫头上长角, AbnormalType::狙击手被杀, AbnormalType::旗帜内容错误,
+        AbnormalType::墙壁伸出手,
     };
     static const std::vector<AbnormalType> kKinds = [] {
         std::vector<AbnormalType> kinds;
@@ -501,8 +532,11 @@ void BuildYardScene(engine::Scene& scene) {
     Lighting(scene);
     Grounds(scene);
     Walls(scene);
-    FarSide(scene);
+    Object* flag = FarSide(scene);
     StreetLamps(scene);
+    // The sniper on the roof, looking over the yard, there on every night but his own.
+    Object* sniper = engine::Instantiate(content::SniperTemplate(), kSniperPlaces[0], engine::Transform::Euler({0, -90, 0}));
+    RoofLamp(scene, kSniperPlaces[0] + glm::vec3(0.6f, 0.0f, -1.6f));
 
     Object* managerObject = scene.CreateObject("GameManager");
     auto* manager = managerObject->AddComponent<GameManager>();
@@ -574,6 +608,9 @@ void BuildYardScene(engine::Scene& scene) {
         if (t == AbnormalType::路灯上吊着人) replacement = content::HangingBodyTemplate(), places = kHangingPlaces;
         if (t == AbnormalType::对面标志生右眼睛) replacement = content::SignEyeTemplate(), places = kSignEyePlaces, facing = Facing::West;
         if (t == AbnormalType::尸体袋扭曲晃动) replacement = content::TwistingBodyBagTemplate(), places = kStretcherPlaces;
+        if (t == AbnormalType::狙击手被杀) replacement = content::DeadSniperTemplate(), places = kSniperPlaces, facing = Facing::West;
+        if (t == AbnormalType::旗帜内容错误) replacement = content::WrongFlagTemplate(), places = kFlagPlaces, facing = Facing::West;
+        if (t == AbnormalType::墙壁伸出手) replacement = content::WallHandsTemplate(), places = kWallHandsPlaces, facing = Facing::OutOfWall;
         Abnormal* setUp = SetUp(scene, *manager, t, std::move(replacement));
         for (const glm::vec3& at : places) {
             Object* place = scene.CreateObject("Place", &setUp->GetObject());
@@ -586,6 +623,9 @@ void BuildYardScene(engine::Scene& scene) {
             place->GetTransform().SetEulerAngles({0.0f, glm::degrees(std::atan2(ahead.x, ahead.z)), 0.0f});
             setUp->spawnTrans.push_back(place);
         }
+        // A scenery swap: what is there on every other night gives way to it.
+        if (t == AbnormalType::狙击手被杀 && sniper) setUp->hideObj.push_back(sniper);
+        if (t == AbnormalType::旗帜内容错误 && flag) setUp->hideObj.push_back(flag);
         if (t == AbnormalType::对面二楼怪物) {
             // The window ledges it may stand on, there on every night.
             for (const auto& place : setUp->spawnTrans)

@@ -170,6 +170,19 @@ std::vector<std::string> GameLines(const std::string& output) {
     return lines;
 }
 
+/// The kinds this build has a set-up for, as the game itself lists them.
+std::vector<int> KindsWithASetUp(const std::string& list) {
+    std::vector<int> kinds;
+    std::smatch match;
+    static const std::regex kList(R"(^([0-9]+(, [0-9]+)*)$)");
+    for (const std::string& line : GameLines(list))
+        if (std::regex_match(line, match, kList)) {
+            std::istringstream in(match[1].str());
+            for (std::string item; std::getline(in, item, ',');) kinds.push_back(std::stoi(item));
+        }
+    return kinds;
+}
+
 constexpr const char* kBests = R"({"format":"night-checkpoint-prefs","version":1,"int":{"NormalBest":612,"HardBest":801}})";
 
 }  // namespace
@@ -199,7 +212,7 @@ TEST_F(GameLaunch, EveryLaunchWithoutASeedIsANewRunAndSaysWhichSoItCanBeReplayed
 }
 
 TEST_F(GameLaunch, ABadFlagSaysSoInOneLineAndExitsWithTwo) {
-    const std::vector<std::vector<std::string>> kCases = {
+    std::vector<std::vector<std::string>> kCases = {
         {"--no-such-flag"},        {"--frames", "-3"},         {"--mode", "easy"},
         {"--dt", "0"},             {"--dt", "nan"},            {"--dt", "inf"},
         {"--dt", "0.05s"},         {"--autoplay-error", "nan"}, {"--autoplay-error", "1.5"},
@@ -207,9 +220,16 @@ TEST_F(GameLaunch, ABadFlagSaysSoInOneLineAndExitsWithTwo) {
         {"--frames", "18446744073709551616"},                  {"--width", "1e3"},
         {"--scene", ""},           {"--scene", "Nowhere"},     {"--scene", "Nowhere", "--frames", "1"},
         {"--anomaly", "37"},       {"--anomaly", "-1"},        {"--anomaly", "nine"},
-        {"--anomaly", "3"},  // a kind the yard has no set-up for
         {"--anomaly", "9", "--scene", "Sandbox"},
     };
+    // A kind the yard has no set-up for, while there is one.
+    const std::vector<int> kinds = KindsWithASetUp(Game({"--list-anomalies"}).output);
+    ASSERT_FALSE(kinds.empty());
+    for (int k = 0; k <= 36; ++k)
+        if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) {
+            kCases.push_back({"--anomaly", std::to_string(k)});
+            break;
+        }
     for (const auto& flags : kCases) {
         std::string shown;
         for (const std::string& f : flags) shown += "[" + f + "] ";
@@ -362,25 +382,11 @@ TEST_F(GameLaunch, PreferencesThatCannotBeReadAreNeitherWaitedForNorWrittenOver)
     EXPECT_EQ(ReadPrefs(), kBests) << "the best times are still there";
 }
 
-namespace {
-
-/// The kinds this build has a set-up for, as the game itself lists them when refused one.
-std::vector<int> KindsWithASetUp(const std::string& refusal) {
-    std::vector<int> kinds;
-    std::smatch match;
-    static const std::regex kList(R"(it has ([0-9, ]+)\))");
-    if (!std::regex_search(refusal, match, kList)) return kinds;
-    std::istringstream in(match[1].str());
-    for (std::string item; std::getline(in, item, ',');) kinds.push_back(std::stoi(item));
-    return kinds;
-}
-
-}  // namespace
-
 TEST_F(GameLaunch, SeededAutoplayRunsOneToTwentyMeetEveryKindTheYardCanSetUpAndWinEach) {
-    const GameRun refused = Game({"--headless", "--anomaly", "3"});
-    std::vector<int> expected = KindsWithASetUp(refused.output);
-    ASSERT_GE(expected.size(), 22u) << refused.output;
+    const GameRun listed = Game({"--list-anomalies"});
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    std::vector<int> expected = KindsWithASetUp(listed.output);
+    ASSERT_GE(expected.size(), 22u) << listed.output;
 
     // Twenty flawless runs, a few at a time, each in a home of its own; at 20 frames a second of
     // game time, a third of the frames of the default and the same game.

@@ -31,6 +31,7 @@ constexpr PlacedLook kPlacedLooks[] = {
     {AbnormalType::导弹, 0.5f},           {AbnormalType::背身怪物, 0.5f},    {AbnormalType::头顶骷髅怪物, 0.5f},
     {AbnormalType::对面二楼怪物, 0.5f},   {AbnormalType::车旁怪物, 0.5f},    {AbnormalType::爬墙怪物, 0.5f},
     {AbnormalType::路灯上吊着人, 0.4f},   {AbnormalType::对面标志生右眼睛, 0.4f}, {AbnormalType::尸体袋扭曲晃动, 1.0f},
+    {AbnormalType::狙击手被杀, 0.6f},     {AbnormalType::旗帜内容错误, 1.0f},   {AbnormalType::墙壁伸出手, 0.8f},
 };
 
 /// The markable collider of what was placed: on the object itself or on one of its parts.

@@ -116,7 +116,11 @@ TEST_F(YardSceneTest, EveryPlaceAnObjectMayBeLeftIsInSightOfTheTower) {
     int checked = 0;
     for (const auto& ref : m_Manager->abnormals) {
         ::Abnormal* a = ref.Get();
-        if (!a->charPre || a->spawnTrans.empty() || GroupOf(a->AbnormalType) != AbnormalGroup::PlaceObject) continue;
+        const AbnormalGroup group = GroupOf(a->AbnormalType);
+        const bool places = group == AbnormalGroup::PlaceObject || group == AbnormalGroup::ScenerySwap || group == AbnormalGroup::TwistingBodyBag;
+        if (!a->charPre || a->spawnTrans.empty() || !places) continue;
+        // What the swap takes away while it is there.
+        for (const auto& hidden : a->hideObj) hidden->SetActive(false);
         for (const auto& place : a->spawnTrans) {
             SCOPED_TRACE(testing::Message() << a->GetObject().Name() << " at " << place->GetTransform().Position().x << ", "
                                             << place->GetTransform().Position().z);
@@ -136,6 +140,7 @@ TEST_F(YardSceneTest, EveryPlaceAnObjectMayBeLeftIsInSightOfTheTower) {
             Step();
             ++checked;
         }
+        for (const auto& hidden : a->hideObj) hidden->SetActive(true);
     }
     EXPECT_GT(checked, 0);
 }
@@ -255,5 +260,5 @@ TEST_F(YardReplayTest, AReplayWithTheSameSeedIsTheSameRunEveryTimeAndPinned) {
     EXPECT_GT(nights, 0) << "the replay plays nights";
     EXPECT_EQ(nightsAgain, nights);
     EXPECT_EQ(second, first) << "the second yard of the process plays differently from the first";
-    EXPECT_EQ(first, 7050421962790004977ull) << "pinned: a change that alters the run must say so and update this";
+    EXPECT_EQ(first, 8027462971542210074ull) << "pinned: a change that alters the run must say so and update this";
 }
