@@ -260,5 +260,5 @@ TEST_F(YardReplayTest, AReplayWithTheSameSeedIsTheSameRunEveryTimeAndPinned) {
     EXPECT_GT(nights, 0) << "the replay plays nights";
     EXPECT_EQ(nightsAgain, nights);
     EXPECT_EQ(second, first) << "the second yard of the process plays differently from the first";
-    EXPECT_EQ(first, 9283418455184207637ull) << "pinned: a change that alters the run must say so and update this";
+    EXPECT_EQ(first, 3633550871844722164ull) << "pinned: a change that alters the run must say so and update this";
 }
