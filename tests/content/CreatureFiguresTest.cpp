@@ -261,14 +261,7 @@ TEST_F(CreaturePictureTest, EachCreatureStandsOutFromTheEvacueeAndGlowsOnlyIfAli
 class CreatureYardLookTest : public YardPictureFixture, public testing::WithParamInterface<CreatureCase> {
 protected:
     const char* PictureFolder() const override { return "creatures"; }
-    void SetUp() override {
-        GameManager::FirstNightKind = GetParam().kind;
-        YardPictureFixture::SetUp();
-    }
-    void TearDown() override {
-        engine::Time::SetTimeScale(1.0f);
-        YardPictureFixture::TearDown();
-    }
+    std::optional<AbnormalType> FirstNight() const override { return GetParam().kind; }
 };
 
 TEST_P(CreatureYardLookTest, ItIsFoundFromTheTowerZoomedWithAndWithoutNightVision) {
@@ -289,18 +282,13 @@ TEST_P(CreatureYardLookTest, ItIsFoundFromTheTowerZoomedWithAndWithoutNightVisio
     const glm::vec3 eye = pivot->GetTransform().Position();
     std::printf("%s at %.0f m\n", figure.Name().c_str(), glm::distance(eye, middle));
 
-    engine::Time::SetTimeScale(1.0f);
-    player->SetIsZoom(true);
-    Wait(0.6);
-    engine::Time::SetTimeScale(0.0f);  // the crowd held still between pictures
+    ZoomIn();
     const std::string kind = std::to_string(static_cast<int>(GetParam().kind));
     for (const float fov : {Player::kZoomedFov, Player::kNarrowestFov}) {
         for (const bool vision : {false, true}) {
             SCOPED_TRACE(testing::Message() << fov << " degrees, night vision " << vision);
             camera->SetFieldOfView(fov);
-            const glm::vec3 d = glm::normalize(middle - eye);
-            player->GetTransform().SetEulerAngles({0.0f, glm::degrees(std::atan2(d.x, d.z)), 0.0f});
-            pivot->GetTransform().SetLocalEulerAngles({-glm::degrees(std::asin(d.y)), 0.0f, 0.0f});
+            LookFromTower(middle);
             if (player->IsNightVision() != vision) player->SetIsNightVision(vision);
             // From the start of its idle, as its evacuee will be shown.
             MatchPose(figure, figure);

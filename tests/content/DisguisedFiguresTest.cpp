@@ -166,14 +166,7 @@ TEST_F(DisguisedFiguresTest, WhatGivesEachAwayIsOnIt) {
 class DisguisedInTheYardTest : public testing_support::YardPictureFixture, public testing::WithParamInterface<Disguise> {
 protected:
     const char* PictureFolder() const override { return "disguised"; }
-    void SetUp() override {
-        GameManager::FirstNightKind = GetParam().kind;
-        YardPictureFixture::SetUp();
-    }
-    void TearDown() override {
-        engine::Time::SetTimeScale(1.0f);
-        YardPictureFixture::TearDown();
-    }
+    std::optional<AbnormalType> FirstNight() const override { return GetParam().kind; }
 };
 
 TEST_P(DisguisedInTheYardTest, ItStandsInTheCrowdAndReadsFromTheTower) {
@@ -191,17 +184,12 @@ TEST_P(DisguisedInTheYardTest, ItStandsInTheCrowdAndReadsFromTheTower) {
     const glm::vec3 eye = pivot->GetTransform().Position();
     std::printf("%s at %.0f m\n", figure.Name().c_str(), glm::distance(eye, middle));
 
-    engine::Time::SetTimeScale(1.0f);
-    player->SetIsZoom(true);
-    Wait(0.6);
-    engine::Time::SetTimeScale(0.0f);
+    ZoomIn();
     for (const float fov : {Player::kZoomedFov, Player::kNarrowestFov})
         for (const bool vision : {false, true}) {
             SCOPED_TRACE(testing::Message() << fov << " degrees, night vision " << vision);
             camera->SetFieldOfView(fov);
-            const glm::vec3 d = glm::normalize(middle - eye);
-            player->GetTransform().SetEulerAngles({0.0f, glm::degrees(std::atan2(d.x, d.z)), 0.0f});
-            pivot->GetTransform().SetLocalEulerAngles({-glm::degrees(std::asin(d.y)), 0.0f, 0.0f});
+            LookFromTower(middle);
             if (player->IsNightVision() != vision) player->SetIsNightVision(vision);
             for (int i = 0; i < 4; ++i) Step(0.0);
             const std::string name = KindName(GetParam().kind) + "_" + std::to_string(static_cast<int>(fov)) + (vision ? "_nv" : "");

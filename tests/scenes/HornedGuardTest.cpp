@@ -188,14 +188,7 @@ TEST_F(HornedGuardTest, MarkedItIsShotAndItGoesWithTheNight) {
 class HornedGuardLookTest : public testing_support::YardPictureFixture {
 protected:
     const char* PictureFolder() const override { return "horned_guard"; }
-    void SetUp() override {
-        GameManager::FirstNightKind = kHorned;
-        YardPictureFixture::SetUp();
-    }
-    void TearDown() override {
-        engine::Time::SetTimeScale(1.0f);
-        YardPictureFixture::TearDown();
-    }
+    std::optional<AbnormalType> FirstNight() const override { return kHorned; }
 };
 
 TEST_F(HornedGuardLookTest, TheHornsReadZoomedFromTheTowerAndStayColdInTheDevice) {
@@ -215,18 +208,11 @@ TEST_F(HornedGuardLookTest, TheHornsReadZoomedFromTheTowerAndStayColdInTheDevice
 
     engine::Time::SetTimeScale(0.0f);
     for (const float fov : {Player::kWidestFov, Player::kZoomedFov, Player::kNarrowestFov}) {
-        if (fov < Player::kWidestFov && !player->IsZoom()) {
-            engine::Time::SetTimeScale(1.0f);
-            player->SetIsZoom(true);
-            Wait(0.6);
-            engine::Time::SetTimeScale(0.0f);
-        }
+        if (fov < Player::kWidestFov && !player->IsZoom()) ZoomIn();  // with the zoom's mask, as a lookout sees it
         for (const bool vision : {false, true}) {
             SCOPED_TRACE(testing::Message() << fov << " degrees, night vision " << vision);
             camera->SetFieldOfView(fov);
-            const glm::vec3 d = glm::normalize(aim - eye);
-            player->GetTransform().SetEulerAngles({0.0f, glm::degrees(std::atan2(d.x, d.z)), 0.0f});
-            pivot->GetTransform().SetLocalEulerAngles({-glm::degrees(std::asin(d.y)), 0.0f, 0.0f});
+            LookFromTower(aim);
             if (player->IsNightVision() != vision) player->SetIsNightVision(vision);
             for (int i = 0; i < 4; ++i) Step(0.0);
             const std::string name = "horned_" + std::to_string(static_cast<int>(fov)) + (vision ? "_nv" : "");

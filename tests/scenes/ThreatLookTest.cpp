@@ -47,14 +47,7 @@ const engine::Collider* MarkableShape(const engine::Object& placed) {
 class ThreatLookTest : public testing_support::YardPictureFixture, public testing::WithParamInterface<PlacedLook> {
 protected:
     const char* PictureFolder() const override { return "threats"; }
-    void SetUp() override {
-        GameManager::FirstNightKind = GetParam().kind;
-        YardPictureFixture::SetUp();
-    }
-    void TearDown() override {
-        engine::Time::SetTimeScale(1.0f);
-        YardPictureFixture::TearDown();
-    }
+    std::optional<AbnormalType> FirstNight() const override { return GetParam().kind; }
 };
 
 TEST_P(ThreatLookTest, ItReadsFromTheTowerZoomedWithAndWithoutNightVision) {
@@ -82,19 +75,11 @@ TEST_P(ThreatLookTest, ItReadsFromTheTowerZoomedWithAndWithoutNightVision) {
 
     engine::Time::SetTimeScale(0.0f);  // the crowd and the lamp held still between pictures
     for (const float fov : {Player::kWidestFov, Player::kZoomedFov, Player::kNarrowestFov}) {
-        if (fov < Player::kWidestFov && !player->IsZoom()) {
-            // Zoomed in, with the zoom's mask, as a lookout sees it.
-            engine::Time::SetTimeScale(1.0f);
-            player->SetIsZoom(true);
-            Wait(0.6);
-            engine::Time::SetTimeScale(0.0f);
-        }
+        if (fov < Player::kWidestFov && !player->IsZoom()) ZoomIn();  // with the zoom's mask, as a lookout sees it
         for (const bool vision : {false, true}) {
             SCOPED_TRACE(testing::Message() << fov << " degrees, night vision " << vision);
             camera->SetFieldOfView(fov);
-            const glm::vec3 d = glm::normalize(middle - eye);
-            player->GetTransform().SetEulerAngles({0.0f, glm::degrees(std::atan2(d.x, d.z)), 0.0f});
-            pivot->GetTransform().SetLocalEulerAngles({-glm::degrees(std::asin(d.y)), 0.0f, 0.0f});
+            LookFromTower(middle);
             if (player->IsNightVision() != vision) player->SetIsNightVision(vision);
             for (int i = 0; i < 4; ++i) Step(0.0);  // the device's gain settles on the view
             const std::string name =

@@ -5,7 +5,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/UiRect.h"
+#include "engine/core/Time.h"
+#include "game/AbnormalType.h"
 #include "game/GameManager.h"
+#include "player/Player.h"
 #include "tests/scenes/GameScenesTest.h"
 
 #include <glm/glm.hpp>
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,8 @@ protected:
     virtual glm::ivec2 Window() const { return {1280, 720}; }
     /// The folder under artifacts/ that this fixture's pictures go to.
     virtual const char* PictureFolder() const = 0;
+    /// The kind of anomaly the yard's first night sets up, or the usual draw.
+    virtual std::optional<AbnormalType> FirstNight() const { return std::nullopt; }
 
     std::optional<engine::AppHostOptions> HostOptions() const override {
         engine::AppHostOptions options;
@@ -89,6 +95,7 @@ protected:
         m_Render = &GetHost().Render();
     }
     void SetUp() override {
+        if (const std::optional<AbnormalType> kind = FirstNight()) GameManager::FirstNightKind = *kind;
         GameScenesTest::SetUp();
         ASSERT_TRUE(m_Render->HasGpu()) << "no offscreen GL context";
         GetEngine().Scenes().LoadScene("13_3");
@@ -97,8 +104,30 @@ protected:
         ASSERT_NE(m_Manager, nullptr);
     }
 
+    void TearDown() override {
+        engine::Time::SetTimeScale(1.0f);
+        GameScenesTest::TearDown();
+    }
+
     /// Rendered frames are slow under the sanitizers: panels' tweens need no 60 frames a second.
     void Wait(double seconds) { Simulate(seconds, 0.05); }
+
+    /// Turns the lookout (body about its up axis, the head's pivot up or down) to look at `at`.
+    void LookFromTower(const glm::vec3& at) {
+        Player* player = m_Manager->player.Get();
+        engine::Object* pivot = player->firstPensonTrans.Get();
+        const glm::vec3 d = glm::normalize(at - pivot->GetTransform().Position());
+        player->GetTransform().SetEulerAngles({0.0f, glm::degrees(std::atan2(d.x, d.z)), 0.0f});
+        pivot->GetTransform().SetLocalEulerAngles({-glm::degrees(std::asin(d.y)), 0.0f, 0.0f});
+    }
+    /// Zooms the lookout in (the zoom's mask shown as a lookout sees it), then holds the game's
+    /// time still again for the pictures.
+    void ZoomIn() {
+        engine::Time::SetTimeScale(1.0f);
+        m_Manager->player->SetIsZoom(true);
+        Wait(0.6);
+        engine::Time::SetTimeScale(0.0f);
+    }
 
     /// The frame drawn by one more step of `dt` (0 draws the same moment again); written as
     /// `name`.png unless the name is empty.
