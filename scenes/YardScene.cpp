@@ -604,7 +604,7 @@ void BuildYardScene(engine::Scene& scene) {
         if (t == AbnormalType::对面二楼怪物) places = kSecondFloorPlaces, facing = Facing::West;
         if (t == AbnormalType::车旁怪物) places = kBesideCarPlaces;
         if (t == AbnormalType::爬墙怪物) places = kWallClimbPlaces, facing = Facing::OutOfWall;
-        if (content::MonsterTemplate(t)) replacement = content::MonsterTemplate(t);
+        if (engine::Template monster = content::MonsterTemplate(t)) replacement = std::move(monster);
         if (t == AbnormalType::路灯上吊着人) replacement = content::HangingBodyTemplate(), places = kHangingPlaces;
         if (t == AbnormalType::对面标志生右眼睛) replacement = content::SignEyeTemplate(), places = kSignEyePlaces, facing = Facing::West;
         if (t == AbnormalType::尸体袋扭曲晃动) replacement = content::TwistingBodyBagTemplate(), places = kStretcherPlaces;
