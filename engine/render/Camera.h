@@ -53,8 +53,9 @@ public:
     const glm::vec4& Rect() const { return m_Rect; }
     void SetRect(const glm::vec4& rect) { m_Rect = rect; }
 
-    /// Pixel size of the image this camera drew last (1280x720 before its first frame, and in
-    /// headless runs), for the conversions below.
+    /// Pixel size of the image this camera drew last as the window shows it (1280x720 before its
+    /// first frame, and in headless runs), for the conversions below: window pixels, also when the
+    /// 3D frame is drawn with fewer and stretched (RenderResolution).
     glm::ivec2 PixelSize() const { return m_PixelSize; }
     void SetPixelSize(glm::ivec2 size) { m_PixelSize = glm::max(size, glm::ivec2(1)); }
     float Aspect() const { return static_cast<float>(m_PixelSize.x) / static_cast<float>(m_PixelSize.y); }

@@ -23,7 +23,8 @@ public:
         std::uint8_t blend = 0;
         bool depthTest = false;
         bool depthWrite = false;
-        /// What is drawn into: 0 the camera target, else a kind of temporary target.
+        /// What is drawn into: 0 the surface, else a kind of offscreen camera frame or of
+        /// temporary target (RenderTargets::TargetKind).
         std::uint32_t target = 0;
         /// The kinds of the textures bound to the program's samplers, in sampler order.
         std::uint64_t textures = 0;

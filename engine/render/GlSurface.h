@@ -52,6 +52,10 @@ public:
     virtual bool SetFullscreen(bool /*fullscreen*/) { return false; }
     /// Offscreen targets take the size at once; a window asks its window manager.
     virtual void Resize(glm::ivec2 size) = 0;
+    /// Makes Present wait for the display's refresh (adaptive where the driver has it: a late
+    /// frame is shown at once instead of a whole refresh later) or not. False when the backend
+    /// has no display to wait for (offscreen) or the driver refused.
+    virtual bool SetVsync(bool /*vsync*/) { return false; }
 
     virtual VideoBackend Backend() const = 0;
     bool IsOffscreen() const { return Backend() != VideoBackend::Window; }

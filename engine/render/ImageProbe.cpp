@@ -74,7 +74,7 @@ void ImageProbe::Capture(const Camera& camera, RenderTargets& targets, std::uint
     const int side = std::max(1, static_cast<int>(static_cast<float>(std::min(v.z, v.w)) * camera.ImageProbeShare()));
     const int x = v.x + (v.z - side) / 2;
     const int y = v.y + (v.w - side) / 2;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.SurfaceFramebuffer());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.ResolvedCameraFramebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, slot->framebuffer);
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(x, y, x + side, y + side, 0, 0, kTexels, kTexels, GL_COLOR_BUFFER_BIT, GL_LINEAR);

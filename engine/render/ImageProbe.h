@@ -29,7 +29,7 @@ public:
 
     /// Hands `camera` the newest read of its image old enough to be finished, if it has not had it.
     void Deliver(Camera& camera, std::uint64_t frame);
-    /// Shrinks the camera's image as it is now (its viewport of the surface) into a free slot.
+    /// Shrinks the camera's image as it is now (its viewport of the camera frame) into a free slot.
     void Capture(const Camera& camera, RenderTargets& targets, std::uint64_t frame);
     /// Frees what cameras that stopped asking held, `idleFrames` frames after their last capture.
     void Collect(std::uint64_t frame, std::uint64_t idleFrames);

@@ -9,10 +9,12 @@
 #include "engine/render/RenderEvents.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RendererTuning.h"
 #include "engine/render/Screenshot.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace engine {
@@ -28,7 +30,8 @@ const RenderSettings* ActiveSettings(Engine& engine) {
 
 }  // namespace
 
-RenderSystem::RenderSystem(Engine& engine, SurfaceOptions options) : m_Engine(engine), m_Options(std::move(options)) {
+RenderSystem::RenderSystem(Engine& engine, SurfaceOptions options)
+    : m_Engine(engine), m_Options(std::move(options)), m_Vsync(m_Options.vsync) {
     if (m_Options.backend == VideoBackend::None) {
         Log::Info("Video: headless (no window, no GL)");
     } else {
@@ -36,6 +39,7 @@ RenderSystem::RenderSystem(Engine& engine, SurfaceOptions options) : m_Engine(en
         if (m_Surface) m_Renderer = std::make_unique<Renderer>(*m_Surface);
         else Log::Warning("Video: continuing headless");
     }
+    m_Quality = RenderQuality::ForLevel(m_QualityLevel, SoftwareRasteriser());
     g_Current = this;
     m_Engine.AddSystem(this);
 }
@@ -61,6 +65,58 @@ bool RenderSystem::IsFullscreen() const { return m_Surface && m_Surface->IsFulls
 void RenderSystem::SetFullscreen(bool fullscreen) {
     if (!m_Surface || !m_Surface->SetFullscreen(fullscreen)) return;
     Log::Info("Video: {}", fullscreen ? "fullscreen" : "windowed");
+}
+
+bool RenderSystem::SoftwareRasteriser() const { return !m_Renderer || RendererTuning::IsSoftwareRasteriser(m_Renderer->Device()); }
+
+RenderResolution RenderSystem::Resolution() const {
+    RenderResolution resolution;
+    resolution.scale = m_RenderScale;
+    const int limits[2] = {m_RenderHeightLimit, m_Quality.maxRenderRows};
+    for (int rows : limits)
+        if (rows > 0) resolution.maxRows = resolution.maxRows > 0 ? std::min(resolution.maxRows, rows) : rows;
+    return resolution;
+}
+
+void RenderSystem::ApplyResolution() {
+    if (!m_Renderer) return;
+    m_Renderer->SetResolution(Resolution());
+    m_Renderer->SetSamples(m_Quality.samples);
+}
+
+void RenderSystem::SetRenderScale(float scale) {
+    m_RenderScale = RenderResolution::ClampScale(scale);
+    ApplyResolution();
+}
+
+void RenderSystem::SetRenderHeightLimit(int rows) {
+    m_RenderHeightLimit = std::max(rows, 0);
+    ApplyResolution();
+}
+
+glm::ivec2 RenderSystem::RenderSize() const { return m_Renderer ? m_Renderer->SceneSize() : Resolution().SizeFor(m_Options.size); }
+
+void RenderSystem::SetVsync(bool vsync) {
+    m_Vsync = vsync;
+    if (!m_Surface || m_Surface->IsOffscreen()) return;
+    if (m_Surface->SetVsync(vsync)) Log::Info("Video: vsync {}", vsync ? "on" : "off");
+    else Log::Warning("Video: the driver refused to turn vsync {} ({})", vsync ? "on" : "off", SDL_GetError());
+}
+
+void RenderSystem::SetQualityLevel(int level) {
+    level = RenderQuality::ClampLevel(level);
+    if (level == m_QualityLevel) return;
+    m_QualityLevel = level;
+    m_Quality = RenderQuality::ForLevel(level, SoftwareRasteriser());
+    if (m_Renderer) {
+        m_Renderer->SetTuning(m_Quality.Tune(RendererTuning::ForDevice(m_Renderer->Device())));
+        // What the frame compiles changed (per-vertex lights, samples): warm up again, as a scene
+        // load would; before the first warm-up there is nothing to redo.
+        if (m_Renderer->Prewarmed()) RequestWarmup();
+    }
+    ApplyResolution();
+    static constexpr const char* kNames[] = {"low", "medium", "high"};
+    Log::Info("Video: {} quality", kNames[level]);
 }
 
 void RenderSystem::RequestScreenshot(std::filesystem::path file) { m_PendingScreenshot = std::move(file); }
@@ -155,7 +211,8 @@ void RenderSystem::Render() {
     if (m_OverlaySource) overlays[0] = &m_OverlaySource(screen);
     // The statistics describe the previous frame: this one is not finished yet.
     if (m_ShowStats) overlays[1] = &m_StatsOverlay.Build(m_Renderer->Stats(), m_FrameMilliseconds, screen);
-    if (m_WarmupPending) Prewarm(overlays);
+    // A new resolution or window size may put the cameras into another kind of target.
+    if (m_WarmupPending || m_Renderer->WarmupOutdated()) Prewarm(overlays);
     m_Renderer->RenderFrame(*m_Pipeline, ActiveSettings(m_Engine), overlays);
     if (m_PendingScreenshot) {
         std::vector<std::uint8_t> pixels;

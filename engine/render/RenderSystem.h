@@ -5,6 +5,8 @@
 #include "engine/render/FrameStats.h"
 #include "engine/render/GlSurface.h"
 #include "engine/render/RenderPassQueue.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/RenderResolution.h"
 #include "engine/render/RendererData.h"
 #include "engine/render/StatsOverlay.h"
 
@@ -27,7 +29,9 @@ class Renderer;
 
 /// The video device of the engine: opens the window or offscreen context (or nothing, for
 /// headless runs), renders every frame at step 8 with the UI's overlay on top, presents it, and
-/// answers the window keys (F3 statistics, F11 and Alt+Enter fullscreen, F12 screenshot).
+/// answers the window keys (F3 statistics, F11 and Alt+Enter fullscreen, F12 screenshot). What
+/// the settings screen changes lives here too: the 3D frame's resolution, vsync and the quality
+/// preset, each stored when headless so the game reads back what it set.
 ///
 /// Headless (VideoBackend::None, or when no context can be made) the same calls work: begin-camera
 /// callbacks run and the pipeline's passes record their commands, but nothing is drawn and
@@ -72,6 +76,33 @@ public:
     void SetFullscreen(bool fullscreen);
     void ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
 
+    /// Share of the window's rows and columns the 3D frame (sky, scene, passes, screen effects)
+    /// is drawn with, within RenderResolution::kMinScale..kMaxScale. Below 1 the frame is drawn
+    /// offscreen and stretched onto the window with filtering; the UI and the statistics are drawn
+    /// after it with the window's own pixels. At 1 the cameras draw into the window as ever.
+    float RenderScale() const { return m_RenderScale; }
+    void SetRenderScale(float scale);
+    /// Rows the 3D frame has at most after the scale, the columns following the window's aspect
+    /// (0: no limit; negative counts as 0). The quality preset's own limit holds as well: the
+    /// smaller wins.
+    int RenderHeightLimit() const { return m_RenderHeightLimit; }
+    void SetRenderHeightLimit(int rows);
+    /// Pixels of the 3D frame the next frame draws (of the requested size when headless).
+    glm::ivec2 RenderSize() const;
+
+    /// Whether a window's frames wait for the display's refresh; starts as SurfaceOptions::vsync.
+    /// Offscreen and headless it is only stored: nothing waits there.
+    bool Vsync() const { return m_Vsync; }
+    void SetVsync(bool vsync);
+
+    /// The quality preset, RenderQuality::kLow (0) .. kHigh (2), clamped; kMedium (the start) is
+    /// the device's own tuning. A change re-tunes the renderer and warms it up again before the
+    /// next frame.
+    int QualityLevel() const { return m_QualityLevel; }
+    void SetQualityLevel(int level);
+    /// What the preset changes for this device (headless: for a software rasteriser).
+    const RenderQuality& Quality() const { return m_Quality; }
+
     /// The next rendered frame, UI included, goes to `file` as PNG.
     void RequestScreenshot(std::filesystem::path file);
     /// Keeps a copy of every finished frame so WriteLastFrame works after the loop ends.
@@ -91,6 +122,10 @@ public:
 private:
     void RenderHeadless();
     void Prewarm(std::span<const OverlayList* const> overlays);
+    bool SoftwareRasteriser() const;
+    /// The render scale, the limits and the preset's samples, handed to the renderer.
+    RenderResolution Resolution() const;
+    void ApplyResolution();
 
     Engine& m_Engine;
     SurfaceOptions m_Options;
@@ -100,6 +135,11 @@ private:
     OverlaySource m_OverlaySource;
     StatsOverlay m_StatsOverlay;
     bool m_ShowStats = false;
+    float m_RenderScale = 1.0f;
+    int m_RenderHeightLimit = 0;
+    bool m_Vsync = true;
+    int m_QualityLevel = RenderQuality::kMedium;
+    RenderQuality m_Quality;
     bool m_KeepLastFrame = false;
     bool m_WarmupPending = false;
     std::optional<std::filesystem::path> m_PendingScreenshot;

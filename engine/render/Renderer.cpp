@@ -54,11 +54,28 @@ Renderer::Renderer(GlSurface& surface)
     glFrontFace(GL_CW);
     // Desktop GL needs this for gl_PointSize; GLES always honours it.
     glEnable(GL_PROGRAM_POINT_SIZE);
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    m_MaxSamples = std::max(1, static_cast<int>(maxSamples));
     while (glGetError() != GL_NO_ERROR) {
     }
 }
 
 Renderer::~Renderer() = default;
+
+void Renderer::SetResolution(const RenderResolution& resolution) {
+    m_Resolution = resolution;
+    m_Resolution.scale = RenderResolution::ClampScale(resolution.scale);
+    m_Resolution.maxRows = std::max(resolution.maxRows, 0);
+}
+
+void Renderer::SetSamples(int samples) { m_Samples = std::clamp(samples, 1, m_MaxSamples); }
+
+bool Renderer::WarmupOutdated() const {
+    if (!Prewarmed()) return false;
+    const bool offscreen = m_Samples > 1 || SceneSize() != TargetSize();
+    return RenderTargets::CameraTargetKind(offscreen, m_Samples) != m_WarmedCameraKind;
+}
 
 void Renderer::RenderFrame(const RendererData& pipeline, const RenderSettings* settings, std::span<const OverlayList* const> overlays) {
     const double start = NowMilliseconds();
@@ -71,6 +88,7 @@ void Renderer::RenderFrame(const RendererData& pipeline, const RenderSettings* s
     const RenderSettings& environment = settings ? *settings : kDefaults;
 
     const glm::ivec2 size = TargetSize();
+    m_Targets.BeginFrame(m_Resolution.SizeFor(size), m_Samples);
     m_Targets.BindSurface();
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
@@ -82,11 +100,14 @@ void Renderer::RenderFrame(const RendererData& pipeline, const RenderSettings* s
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    bool drewCamera = false;
     for (Camera* camera : m_Cameras) {
-        RenderCamera(*camera, pipeline, environment);
+        drewCamera |= RenderCamera(*camera, pipeline, environment);
         ++m_Stats.cameras;
     }
     if (!m_Warmup) m_Probe.Collect(m_Frame, m_Tuning.temporaryIdleFrames);
+    // The 3D frame fills the window before the UI goes on at the window's own resolution.
+    if (drewCamera) m_Targets.PresentCameraFrame();
 
     m_Targets.BindSurface();
     if (m_Warmup) glViewport(0, 0, kWarmupCorner, kWarmupCorner);
@@ -99,21 +120,25 @@ void Renderer::RenderFrame(const RendererData& pipeline, const RenderSettings* s
     m_Stats.cpuMilliseconds = NowMilliseconds() - start;
 }
 
-void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const RenderSettings& settings) {
+bool Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const RenderSettings& settings) {
     // The warm-up is no frame of the game's: its callbacks run for real frames only.
     if (!m_Warmup) RenderEvents::InvokeBeginCameraRendering(camera);
     // Passes injected by the callbacks are this frame's only, drawn or not.
     m_CameraPasses.clear();
     camera.TakeEnqueuedPasses(m_CameraPasses);
-    if (!camera.IsActiveAndEnabled()) return;
+    if (!camera.IsActiveAndEnabled()) return false;
     if (!m_Warmup) m_Probe.Deliver(camera, m_Frame);
 
-    const glm::ivec2 target = TargetSize();
     const glm::vec4 rect = glm::clamp(camera.Rect(), 0.0f, 1.0f);
-    const glm::ivec4 viewport(static_cast<int>(rect.x * static_cast<float>(target.x)), static_cast<int>(rect.y * static_cast<float>(target.y)),
-                              std::max(1, static_cast<int>(rect.z * static_cast<float>(target.x))),
-                              std::max(1, static_cast<int>(rect.w * static_cast<float>(target.y))));
-    camera.SetPixelSize({viewport.z, viewport.w});
+    auto rectOf = [&rect](glm::ivec2 target) {
+        return glm::ivec4(static_cast<int>(rect.x * static_cast<float>(target.x)), static_cast<int>(rect.y * static_cast<float>(target.y)),
+                          std::max(1, static_cast<int>(rect.z * static_cast<float>(target.x))),
+                          std::max(1, static_cast<int>(rect.w * static_cast<float>(target.y))));
+    };
+    const glm::ivec4 viewport = rectOf(m_Targets.CameraFrameSize());
+    // Pointer rays and screen points stay in window pixels whatever the 3D frame has.
+    const glm::ivec4 shown = rectOf(TargetSize());
+    camera.SetPixelSize({shown.z, shown.w});
     // The warm-up culls, picks stand-ins and sizes targets for the camera's real viewport, and
     // draws into a corner of it.
     m_Targets.SetCameraViewport(m_Warmup ? glm::ivec4(0, 0, kWarmupCorner, kWarmupCorner) : viewport);
@@ -154,6 +179,7 @@ void Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     m_Executor.RunPasses(m_Passes, RenderPassEvent::AfterTransparent, frame, m_DrawList, allLights, m_Frame);
     if (camera.TakeImageProbeRequest() && !m_Warmup) m_Probe.Capture(camera, m_Targets, m_Frame);
     m_Targets.EndCamera(m_Frame, m_Tuning.temporaryIdleFrames);
+    return true;
 }
 
 void Renderer::ClearCameraTarget(const Camera& camera, const glm::ivec4& viewport) {
@@ -191,13 +217,17 @@ void Renderer::Prewarm(const ProgramWarmup& warmup, const RendererData& pipeline
     RenderFrame(pipeline, settings, overlays);
     m_Programs.SetWarmingUp(false);
     m_Warmup = nullptr;
+    m_WarmedCameraKind = m_Targets.CameraKind();
     // Cameras that keep the last image (clearing depth only, or nothing) would show the corner.
-    m_Targets.BindSurface();
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, kWarmupCorner, kWarmupCorner);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     m_State.SetDepth(true, true);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const std::uint32_t framebuffer : {m_Targets.CameraFramebuffer(), m_Targets.SurfaceFramebuffer()}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    m_Targets.BindSurface();
     glDisable(GL_SCISSOR_TEST);
     glFinish();
     m_Programs.SetPrewarmed();

@@ -23,6 +23,7 @@
 #include "engine/render/OverlayRenderer.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/RenderPassQueue.h"
+#include "engine/render/RenderResolution.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTargets.h"
 #include "engine/render/RendererTuning.h"
@@ -50,8 +51,9 @@ class ProgramWarmup;
 class RendererData;
 
 /// The OpenGL side of a frame: culls and draws every camera's objects with automatic instancing
-/// (and merging of small meshes), runs the pipeline's passes at their events, then draws the
-/// overlays. The frame's order lives here; the work is its parts': lights (FrameLights), what a
+/// (and merging of small meshes), runs the pipeline's passes at their events, stretches the 3D
+/// frame onto the surface when it has fewer pixels (RenderResolution) or several samples, then
+/// draws the overlays at the surface's own resolution. The frame's order lives here; the work is its parts': lights (FrameLights), what a
 /// camera sees (CameraDrawList), draws (DrawBatcher, BatchDrawer, DrawPrograms), targets and
 /// passes (RenderTargets, CommandExecutor), sky, overlays, GPU copies of meshes and textures
 /// (GpuResources) and read-back. Owns every GL object it creates and deletes them all when
@@ -64,8 +66,9 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    /// Draws the cameras (in depth order) and then `overlays` (in order) into the surface's
-    /// framebuffer; does not present. `settings` may be null (defaults).
+    /// Draws the cameras (in depth order) into the camera frame, stretches it onto the surface if
+    /// it is not the surface, then draws `overlays` (in order) into the surface's framebuffer;
+    /// does not present. `settings` may be null (defaults).
     void RenderFrame(const RendererData& pipeline, const RenderSettings* settings, std::span<const OverlayList* const> overlays);
     /// Draws, into a corner of the target that is cleared afterwards, every program variant in
     /// every draw state the next frames can need, and waits until the GPU is done: what the
@@ -90,6 +93,21 @@ public:
     /// change of what it compiles).
     const RendererTuning& Tuning() const { return m_Tuning; }
     void SetTuning(const RendererTuning& tuning) { m_Tuning = tuning; }
+    /// How many pixels the cameras draw with; from the next frame on.
+    const RenderResolution& Resolution() const { return m_Resolution; }
+    void SetResolution(const RenderResolution& resolution);
+    /// Samples per pixel of the camera frame (1: none); from the next frame on, within 1 and
+    /// MaxSamples().
+    int Samples() const { return m_Samples; }
+    void SetSamples(int samples);
+    /// What the context supports (GL_MAX_SAMPLES).
+    int MaxSamples() const { return m_MaxSamples; }
+    /// Pixels of the 3D frame the next frame draws, for the surface as it is now.
+    glm::ivec2 SceneSize() const { return m_Resolution.SizeFor(TargetSize()); }
+    /// True once warmed up when the next frame's cameras would draw into another kind of target
+    /// than the warm-up drew into (the resolution, the samples or the window changed since): its
+    /// draws would compile, so the render system warms up again first.
+    bool WarmupOutdated() const;
     /// The GL renderer string of the surface's context.
     const std::string& Device() const { return m_Device; }
 
@@ -98,6 +116,7 @@ public:
     const GpuResources& Resources() const { return m_Resources; }
     /// Reads what has been drawn so far: RGBA8, rows top first.
     bool ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const { return m_Readback.ReadSurface(rgba, size); }
+    /// Pixels of the surface: the final picture, the overlays' and read-backs' size.
     glm::ivec2 TargetSize() const { return m_Targets.SurfaceSize(); }
     /// Copies the finished frame aside on the GPU (no wait), for ReadRetainedFrame after the
     /// window has presented and its back buffer is gone.
@@ -107,7 +126,8 @@ public:
     const std::vector<std::string>& ShaderErrors() const { return m_Programs.Cache().Errors(); }
 
 private:
-    void RenderCamera(Camera& camera, const RendererData& pipeline, const RenderSettings& settings);
+    /// False when the camera drew nothing (not active).
+    bool RenderCamera(Camera& camera, const RendererData& pipeline, const RenderSettings& settings);
     void ClearCameraTarget(const Camera& camera, const glm::ivec4& viewport);
 
     GlSurface& m_Surface;
@@ -118,6 +138,11 @@ private:
     /// Set while Prewarm draws.
     const ProgramWarmup* m_Warmup = nullptr;
     double m_WarmupMilliseconds = 0.0;
+    RenderResolution m_Resolution;
+    int m_Samples = 1;
+    int m_MaxSamples = 1;
+    /// DrawVariants::State::target of the camera frame the last warm-up drew into.
+    std::uint32_t m_WarmedCameraKind = 0;
 
     // In the order they are made; each deletes its GL objects when it goes.
     GlStateCache m_State;

@@ -74,7 +74,9 @@ std::unique_ptr<SdlGlSurface> SdlGlSurface::Create(const SurfaceOptions& options
         return nullptr;
     }
     if (!LoadGl(error)) return nullptr;
-    SDL_GL_SetSwapInterval(options.vsync && !offscreen ? 1 : 0);
+    // Offscreen frames never wait; a window without vsync must not either (drivers differ).
+    if (offscreen) SDL_GL_SetSwapInterval(0);
+    else surface->SetVsync(options.vsync);
     return surface;
 }
 
@@ -110,5 +112,13 @@ bool SdlGlSurface::SetFullscreen(bool fullscreen) {
 }
 
 void SdlGlSurface::Resize(glm::ivec2 size) { SDL_SetWindowSize(m_Window, size.x, size.y); }
+
+bool SdlGlSurface::SetVsync(bool vsync) {
+    if (m_Offscreen) return false;
+    if (!vsync) return SDL_GL_SetSwapInterval(0) == 0;
+    // Adaptive first (-1: a late frame tears instead of waiting a whole refresh), where the
+    // driver has it; else plain.
+    return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+}
 
 }  // namespace engine

@@ -19,6 +19,7 @@ public:
     bool IsFullscreen() const override;
     bool SetFullscreen(bool fullscreen) override;
     void Resize(glm::ivec2 size) override;
+    bool SetVsync(bool vsync) override;
     VideoBackend Backend() const override { return m_Offscreen ? VideoBackend::SdlOffscreen : VideoBackend::Window; }
     SDL_Window* Window() const override { return m_Window; }
 

@@ -8,6 +8,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
@@ -139,6 +140,33 @@ void render_crowd_frame_ms(benchmark::State& state) {
     ReportFigure(state, Median(frames), "ms");
 }
 BENCHMARK(render_crowd_frame_ms)->Iterations(120)->Repetitions(3)->UseRealTime();
+
+/// The crowd's median frame with the settings screen's choices: a quality preset, a render scale.
+void RenderCrowdWith(benchmark::State& state, int qualityLevel, float renderScale) {
+    Yard yard;
+    if (!yard.render->HasGpu()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    yard.render->SetQualityLevel(qualityLevel);
+    yard.render->SetRenderScale(renderScale);
+    // The warm-up the change asks for, and the frames after it.
+    for (int i = 0; i < 5; ++i) yard.Frame();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        yard.Frame();
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    ReportFigure(state, Median(frames), "ms");
+}
+void render_crowd_frame_low_ms(benchmark::State& state) { RenderCrowdWith(state, engine::RenderQuality::kLow, 1.0f); }
+void render_crowd_frame_high_ms(benchmark::State& state) { RenderCrowdWith(state, engine::RenderQuality::kHigh, 1.0f); }
+/// Half the rows and columns, stretched onto the window: what the scale saves and the stretch costs.
+void render_crowd_frame_half_scale_ms(benchmark::State& state) { RenderCrowdWith(state, engine::RenderQuality::kMedium, 0.5f); }
+BENCHMARK(render_crowd_frame_low_ms)->Iterations(120)->Repetitions(3)->UseRealTime();
+BENCHMARK(render_crowd_frame_high_ms)->Iterations(120)->Repetitions(3)->UseRealTime();
+BENCHMARK(render_crowd_frame_half_scale_ms)->Iterations(120)->Repetitions(3)->UseRealTime();
 
 void render_crowd_draw_calls(benchmark::State& state) {
     Yard yard;
