@@ -68,6 +68,7 @@ void AppHost::Open() {
         UiSystem::Options ui = m_Options.uiOptions;
         ui.screenSize = m_Render->ScreenSize();
         ui.pointers = &m_Pointers;
+        ui.input = &m_Platform.GetInput();
         m_Ui = std::make_unique<UiSystem>(m_Engine, std::move(ui));
         UiSystem* uiSystem = m_Ui.get();
         m_Pointers.SetUiHitTest([uiSystem](glm::vec2 position) { return uiSystem->TargetAt(position); });

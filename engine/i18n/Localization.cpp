@@ -15,6 +15,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+std::uint64_t s_Revision = 1;
+
 constexpr std::array<std::string_view, 2> kKnownLanguages = {Localization::kEnglish, Localization::kChinese};
 constexpr std::string_view kTokenOpen = "{[";
 constexpr std::string_view kTokenClose = "]}";
@@ -89,7 +91,10 @@ std::string ApplyTokens(std::string_view text) {
 
 }  // namespace
 
+std::uint64_t Localization::Revision() { return s_Revision; }
+
 bool Localization::LoadPhrases(std::string_view json) {
+    ++s_Revision;
     if (json.size() > kMaxDocumentBytes) {
         Log::Warning("Localization: phrase document of {} bytes is larger than {}; ignored", json.size(),
                      kMaxDocumentBytes);
@@ -139,6 +144,7 @@ bool Localization::LoadPhrases(std::string_view json) {
 }
 
 void Localization::Clear() {
+    ++s_Revision;
     Table& table = State();
     table.phrases.clear();
     table.index.clear();
@@ -161,6 +167,7 @@ void Localization::SetParameter(std::string_view name, std::string_view value) {
     auto& parameters = State().parameters;
     if (const auto it = parameters.find(name); it != parameters.end()) it->second = value;
     else parameters.emplace(std::string(name), std::string(value));
+    ++s_Revision;
 }
 
 std::string_view Localization::CurrentLanguage() {
@@ -177,6 +184,7 @@ void Localization::SetCurrentLanguage(std::string_view language) {
         known = kEnglish;
     }
     Prefs::SetString(kLanguageKey, known);
+    ++s_Revision;
 }
 
 std::vector<std::string> Localization::PhraseKeys() {

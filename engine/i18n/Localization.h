@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/i18n/PhraseEntry.h"
 
 #include <cstddef>
@@ -40,6 +42,10 @@ public:
     static std::string_view CurrentLanguage();
     /// Stores the choice in the preferences; an unknown name is logged and stored as English.
     static void SetCurrentLanguage(std::string_view language);
+
+    /// Counts every change that can alter a translation (phrases loaded or cleared, a parameter
+    /// set, the language chosen), so texts shown on screen know when to look up again.
+    static std::uint64_t Revision();
 
     /// For authoring tools: phrase keys in the order they were first loaded.
     static std::vector<std::string> PhraseKeys();

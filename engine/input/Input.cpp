@@ -37,6 +37,17 @@ void Input::ReleaseButton(std::string_view name) {
     it->second.releasedSinceFrame = true;
 }
 
+void Input::RepeatButton(std::string_view name) {
+    const auto it = m_Buttons.find(name);
+    if (it == m_Buttons.end() || !it->second.fedHeld) return;
+    it->second.pressedSinceFrame = true;
+}
+
+bool Input::PressPending(std::string_view name) const {
+    const auto it = m_Buttons.find(name);
+    return it != m_Buttons.end() && it->second.pressedSinceFrame;
+}
+
 void Input::SetAxis(std::string_view name, float value) { FeedAxis(name).fedValue = value; }
 
 void Input::AddAxisDelta(std::string_view name, float delta) { FeedAxis(name).pendingDelta += delta; }

@@ -30,6 +30,9 @@ public:
     /// Repeated presses while held (key repeat) are ignored.
     void PressButton(std::string_view name);
     void ReleaseButton(std::string_view name);
+    /// A held button pressed again by an auto-repeat (a menu direction held down): reads as down
+    /// once more in the next frame, with no up in between. Ignored while the button is not held.
+    void RepeatButton(std::string_view name);
     /// A level that stays until set again (a stick, an on-screen joystick): a rate, which readers
     /// turn into motion by multiplying with the frame time.
     void SetAxis(std::string_view name, float value);
@@ -45,6 +48,11 @@ public:
     /// call reads as down for exactly this frame, even if it was released again before it (a tap
     /// between two frames is never lost); likewise for releases and deltas.
     void BeginFrame();
+
+    /// Whether a press or a repeat was fed since the last BeginFrame: what GetButtonDown reads
+    /// after the next one. For the systems that run between the devices and the snapshot (the UI
+    /// moves its focus in the frame a key goes down); game code reads GetButtonDown.
+    bool PressPending(std::string_view name) const;
 
     bool GetButton(std::string_view name) const;
     bool GetButtonDown(std::string_view name) const;

@@ -4,6 +4,7 @@
 #include "engine/prefs/Prefs.h"
 
 #include <SDL2/SDL.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
@@ -149,6 +150,71 @@ std::string InputBindings::Format(const InputBinding& binding) {
         }
     }
     return "?";
+}
+
+std::string InputBindings::Label(const InputBinding& binding) {
+    switch (binding.device) {
+        case InputBinding::Device::Key: {
+            switch (binding.code) {
+                case SDL_SCANCODE_RETURN: return "Enter";
+                case SDL_SCANCODE_UP: return "Up Arrow";
+                case SDL_SCANCODE_DOWN: return "Down Arrow";
+                case SDL_SCANCODE_LEFT: return "Left Arrow";
+                case SDL_SCANCODE_RIGHT: return "Right Arrow";
+                default: break;
+            }
+            const char* name = binding.code > SDL_SCANCODE_UNKNOWN && binding.code < SDL_NUM_SCANCODES
+                                   ? SDL_GetScancodeName(static_cast<SDL_Scancode>(binding.code))
+                                   : "";
+            return name && *name ? std::string(name) : fmt::format("Key {}", binding.code);
+        }
+        case InputBinding::Device::Mouse:
+            switch (binding.code) {
+                case SDL_BUTTON_LEFT: return "LMB";
+                case SDL_BUTTON_MIDDLE: return "MMB";
+                case SDL_BUTTON_RIGHT: return "RMB";
+                default: return fmt::format("Mouse {}", binding.code);
+            }
+        case InputBinding::Device::PadButton:
+            switch (binding.code) {
+                case SDL_CONTROLLER_BUTTON_A: return "Pad A";
+                case SDL_CONTROLLER_BUTTON_B: return "Pad B";
+                case SDL_CONTROLLER_BUTTON_X: return "Pad X";
+                case SDL_CONTROLLER_BUTTON_Y: return "Pad Y";
+                case SDL_CONTROLLER_BUTTON_BACK: return "Pad Back";
+                case SDL_CONTROLLER_BUTTON_GUIDE: return "Pad Guide";
+                case SDL_CONTROLLER_BUTTON_START: return "Pad Start";
+                case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "Pad LS";
+                case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "Pad RS";
+                case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "Pad LB";
+                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "Pad RB";
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: return "Pad Up";
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "Pad Down";
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "Pad Left";
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "Pad Right";
+                case SDL_CONTROLLER_BUTTON_MISC1: return "Pad Share";
+                case SDL_CONTROLLER_BUTTON_PADDLE1: return "Pad P1";
+                case SDL_CONTROLLER_BUTTON_PADDLE2: return "Pad P2";
+                case SDL_CONTROLLER_BUTTON_PADDLE3: return "Pad P3";
+                case SDL_CONTROLLER_BUTTON_PADDLE4: return "Pad P4";
+                case SDL_CONTROLLER_BUTTON_TOUCHPAD: return "Pad Touchpad";
+                default: return fmt::format("Pad {}", binding.code);
+            }
+        case InputBinding::Device::PadTrigger:
+            if (binding.code == SDL_CONTROLLER_AXIS_TRIGGERLEFT) return "Pad LT";
+            if (binding.code == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) return "Pad RT";
+            return fmt::format("Pad Axis {}", binding.code);
+    }
+    return "?";
+}
+
+std::string InputBindings::LabelList(const std::vector<InputBinding>& bindings, std::string_view separator) {
+    std::string out;
+    for (const InputBinding& b : bindings) {
+        if (!out.empty()) out += separator;
+        out += Label(b);
+    }
+    return out;
 }
 
 std::vector<InputBinding> InputBindings::ParseList(std::string_view text, int* rejected) {

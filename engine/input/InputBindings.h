@@ -46,8 +46,15 @@ public:
     /// Bit n set when `binding` presses kActions[n].
     std::uint32_t ActionMaskFor(const InputBinding& binding) const;
 
+    /// The preference file's text of one control ("Key:Left Shift", "Pad:righttrigger").
     static std::optional<InputBinding> Parse(std::string_view token);
     static std::string Format(const InputBinding& binding);
+    /// A short name for a player to read in a menu: keys by SDL's names with a few made plainer
+    /// ("Space", "Left Shift", "Enter", "Up Arrow"), "LMB", "MMB", "RMB", "Mouse 4", "Pad A",
+    /// "Pad LB", "Pad RT", "Pad Up". English only, as the keys' own names are.
+    static std::string Label(const InputBinding& binding);
+    /// Labels joined by `separator` ("LMB / Space / Pad RT"); empty for no controls.
+    static std::string LabelList(const std::vector<InputBinding>& bindings, std::string_view separator = " / ");
     /// Comma separated; unreadable tokens are skipped and counted in `rejected`.
     static std::vector<InputBinding> ParseList(std::string_view text, int* rejected = nullptr);
     static std::string FormatList(const std::vector<InputBinding>& bindings);

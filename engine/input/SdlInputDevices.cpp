@@ -2,8 +2,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/PointerEvents.h"
+#include "engine/input/UiControls.h"
 #include "engine/platform/Platform.h"
 
 #include <SDL2/SDL.h>
@@ -21,10 +23,48 @@ bool IsPad(const InputBinding& b) {
     return b.device == InputBinding::Device::PadButton || b.device == InputBinding::Device::PadTrigger;
 }
 
+/// The menu controls in the order of SdlInputDevices::m_NavHeld: the directions as MoveDirection
+/// numbers them, then submit and cancel.
+constexpr std::array<std::string_view, 6> kNavControls = {ui_controls::kUp,    ui_controls::kDown,   ui_controls::kLeft,
+                                                          ui_controls::kRight, ui_controls::kSubmit, ui_controls::kCancel};
+constexpr std::size_t kSubmitControl = 4;
+constexpr std::size_t kCancelControl = 5;
+constexpr std::size_t Towards(MoveDirection d) { return static_cast<std::size_t>(d); }
+
+constexpr InputBinding NavKey(SDL_Scancode code) { return {InputBinding::Device::Key, static_cast<int>(code)}; }
+constexpr InputBinding NavPad(SDL_GameControllerButton button) { return {InputBinding::Device::PadButton, static_cast<int>(button)}; }
+
+/// Which physical controls press which menu control; a source's bit in m_NavHeld is its index here.
+struct NavSource {
+    InputBinding binding;
+    std::size_t control;
+};
+constexpr NavSource kNavSources[] = {
+    {NavKey(SDL_SCANCODE_UP), Towards(MoveDirection::Up)},
+    {NavKey(SDL_SCANCODE_DOWN), Towards(MoveDirection::Down)},
+    {NavKey(SDL_SCANCODE_LEFT), Towards(MoveDirection::Left)},
+    {NavKey(SDL_SCANCODE_RIGHT), Towards(MoveDirection::Right)},
+    {NavPad(SDL_CONTROLLER_BUTTON_DPAD_UP), Towards(MoveDirection::Up)},
+    {NavPad(SDL_CONTROLLER_BUTTON_DPAD_DOWN), Towards(MoveDirection::Down)},
+    {NavPad(SDL_CONTROLLER_BUTTON_DPAD_LEFT), Towards(MoveDirection::Left)},
+    {NavPad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), Towards(MoveDirection::Right)},
+    {NavKey(SDL_SCANCODE_RETURN), kSubmitControl},
+    {NavKey(SDL_SCANCODE_KP_ENTER), kSubmitControl},
+    {NavPad(SDL_CONTROLLER_BUTTON_A), kSubmitControl},
+    {NavKey(SDL_SCANCODE_ESCAPE), kCancelControl},
+    {NavPad(SDL_CONTROLLER_BUTTON_B), kCancelControl},
+};
+/// The left stick's bit, past every source above.
+constexpr std::uint32_t kStickSource = 1u << 31;
+static_assert(std::size(kNavSources) < 31);
+
+constexpr int kNoDirection = -1;
+
 }  // namespace
 
 SdlInputDevices::SdlInputDevices(Engine& engine, Platform& platform, PointerInput& pointer)
     : m_Engine(engine), m_Input(platform.GetInput()), m_Pointer(pointer) {
+    s_Current = this;
     // Touches arrive as finger events only; SDL's mouse copies of them would click twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -39,6 +79,9 @@ SdlInputDevices::SdlInputDevices(Engine& engine, Platform& platform, PointerInpu
 }
 
 SdlInputDevices::~SdlInputDevices() {
+    if (s_Current == this) s_Current = nullptr;
+    // Whoever started a capture may be gone already: nobody is told.
+    m_CaptureDone = nullptr;
     m_Engine.RemoveSystem(this);
     ReleaseMouse();
     for (SDL_GameController* c : m_Controllers) SDL_GameControllerClose(c);
@@ -53,7 +96,7 @@ void SdlInputDevices::SetMouseLookAllowed(bool allowed) {
 bool SdlInputDevices::MouseLookAllowed() const { return m_Pointer.LookAllowed(); }
 
 void SdlInputDevices::CaptureMouse() {
-    if (!m_Pointer.LookAllowed() || m_Captured) return;
+    if (!m_Pointer.LookAllowed() || m_Captured || m_Capturing) return;
     // Without video (tests, replays) there is no mouse to grab; motion events still carry their
     // deltas. SDL's mouse needs the video subsystem.
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(SDL_TRUE);
@@ -76,6 +119,7 @@ void SdlInputDevices::Press(const InputBinding& binding) {
     m_Held.push_back({binding, actions});
     for (std::size_t i = 0; i < InputBindings::kActions.size(); ++i)
         if (actions & (1u << i)) m_Input.PressButton(InputBindings::kActions[i]);
+    FeedNavigation(binding, true);
 }
 
 void SdlInputDevices::Release(const InputBinding& binding) {
@@ -88,10 +132,132 @@ void SdlInputDevices::Release(const InputBinding& binding) {
     for (const Held& other : m_Held) stillHeld |= other.actions;
     for (std::size_t i = 0; i < InputBindings::kActions.size(); ++i)
         if ((actions & ~stillHeld) & (1u << i)) m_Input.ReleaseButton(InputBindings::kActions[i]);
+    FeedNavigation(binding, false);
+}
+
+void SdlInputDevices::FeedNavigation(const InputBinding& binding, bool down) {
+    for (std::size_t i = 0; i < std::size(kNavSources); ++i) {
+        if (!(kNavSources[i].binding == binding)) continue;
+        if (down)
+            PressNavigation(kNavSources[i].control, 1u << i);
+        else
+            ReleaseNavigation(kNavSources[i].control, 1u << i);
+    }
+}
+
+void SdlInputDevices::PressNavigation(std::size_t control, std::uint32_t source) {
+    const bool wasHeld = m_NavHeld[control] != 0;
+    m_NavHeld[control] |= source;
+    if (wasHeld) return;
+    m_Input.PressButton(kNavControls[control]);
+    if (control < m_NavRepeatAt.size()) m_NavRepeatAt[control] = Time::RealTime() + kNavRepeatDelay;
+}
+
+void SdlInputDevices::ReleaseNavigation(std::size_t control, std::uint32_t source) {
+    if (!(m_NavHeld[control] & source)) return;
+    m_NavHeld[control] &= ~source;
+    if (m_NavHeld[control] == 0) m_Input.ReleaseButton(kNavControls[control]);
+}
+
+void SdlInputDevices::UpdateStickNavigation() {
+    for (int axis = 0; axis < 2; ++axis) {
+        const float value = m_LeftStick[axis];
+        const int held = m_StickNav[axis];
+        int wanted = held;
+        if (held != kNoDirection) {
+            const bool positive = held == static_cast<int>(MoveDirection::Right) || held == static_cast<int>(MoveDirection::Down);
+            if ((positive ? value : -value) < kNavStickRelease) wanted = kNoDirection;
+        }
+        // Only along the axis pushed furthest, so a stick pushed a little off straight presses
+        // one direction; nothing new while a capture waits for a button.
+        if (wanted == kNoDirection && !m_Capturing && std::abs(value) > kNavStickPress &&
+            std::abs(value) >= std::abs(m_LeftStick[1 - axis])) {
+            // SDL's stick y grows downwards, as the screen's does.
+            const MoveDirection d = axis == 0 ? (value > 0.0f ? MoveDirection::Right : MoveDirection::Left)
+                                              : (value > 0.0f ? MoveDirection::Down : MoveDirection::Up);
+            wanted = static_cast<int>(d);
+        }
+        if (wanted == held) continue;
+        if (held != kNoDirection) ReleaseNavigation(static_cast<std::size_t>(held), kStickSource);
+        if (wanted != kNoDirection) PressNavigation(static_cast<std::size_t>(wanted), kStickSource);
+        m_StickNav[axis] = wanted;
+    }
+}
+
+void SdlInputDevices::RepeatNavigation() {
+    const double now = Time::RealTime();
+    for (std::size_t d = 0; d < m_NavRepeatAt.size(); ++d) {
+        if (m_NavHeld[d] == 0 || now < m_NavRepeatAt[d]) continue;
+        m_Input.RepeatButton(kNavControls[d]);
+        // One repeat a frame at most: a stall does not fire a burst of them.
+        m_NavRepeatAt[d] += kNavRepeatInterval;
+        if (m_NavRepeatAt[d] <= now) m_NavRepeatAt[d] = now + kNavRepeatInterval;
+    }
+}
+
+void SdlInputDevices::CaptureNextBinding(CaptureDone done) {
+    if (m_Capturing) EndCapture(std::nullopt);
+    m_CaptureDone = std::move(done);
+    m_Capturing = true;
+    ReleaseMouse();
+    m_ClickMayCapture = false;
+}
+
+void SdlInputDevices::CancelCapture() {
+    if (m_Capturing) EndCapture(std::nullopt);
+}
+
+void SdlInputDevices::EndCapture(std::optional<InputBinding> result) {
+    // Taken out first: `done` may start the next capture.
+    CaptureDone done = std::move(m_CaptureDone);
+    m_CaptureDone = nullptr;
+    m_Capturing = false;
+    if (done) done(result);
+}
+
+bool SdlInputDevices::SwallowRelease(const InputBinding& binding) {
+    const auto it = std::find(m_Swallowed.begin(), m_Swallowed.end(), binding);
+    if (it == m_Swallowed.end()) return false;
+    m_Swallowed.erase(it);
+    return true;
+}
+
+bool SdlInputDevices::CaptureEvent(const SDL_Event& event) {
+    std::optional<InputBinding> pressed;
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            if (!m_Capturing) return false;
+            // SDL's repeats of a key held since before the capture are not a new press.
+            if (event.key.repeat) return true;
+            pressed = InputBinding{InputBinding::Device::Key, static_cast<int>(event.key.keysym.scancode)};
+            break;
+        case SDL_KEYUP: return SwallowRelease({InputBinding::Device::Key, static_cast<int>(event.key.keysym.scancode)});
+        case SDL_MOUSEBUTTONDOWN:
+            if (!m_Capturing || event.button.which == SDL_TOUCH_MOUSEID) return false;
+            pressed = InputBinding{InputBinding::Device::Mouse, event.button.button};
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID) return false;
+            return SwallowRelease({InputBinding::Device::Mouse, event.button.button});
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (!m_Capturing) return false;
+            pressed = InputBinding{InputBinding::Device::PadButton, event.cbutton.button};
+            break;
+        case SDL_CONTROLLERBUTTONUP: return SwallowRelease({InputBinding::Device::PadButton, event.cbutton.button});
+        default: return false;  // triggers are read in HandleControllerAxis
+    }
+    if (std::find(m_Swallowed.begin(), m_Swallowed.end(), *pressed) == m_Swallowed.end()) m_Swallowed.push_back(*pressed);
+    const bool cancel = pressed->device == InputBinding::Device::Key && pressed->code == SDL_SCANCODE_ESCAPE;
+    EndCapture(cancel ? std::nullopt : pressed);
+    return true;
 }
 
 void SdlInputDevices::ReleaseEverything() {
     m_Held.clear();
+    m_NavHeld.fill(0);
+    m_StickNav[0] = m_StickNav[1] = kNoDirection;
+    m_LeftStick = glm::vec2(0.0f);
+    m_Swallowed.clear();
     m_Fingers.clear();
     m_RightStick = glm::vec2(0.0f);
     m_StickLevel = glm::vec2(0.0f);
@@ -177,6 +343,12 @@ void SdlInputDevices::HandleControllerAxis(const SDL_Event& event) {
     switch (event.caxis.axis) {
         case SDL_CONTROLLER_AXIS_RIGHTX: m_RightStick.x = value; break;
         case SDL_CONTROLLER_AXIS_RIGHTY: m_RightStick.y = value; break;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            m_LeftStick[event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1] = value;
+            // At each event, so a flick between two frames still reads as a press.
+            UpdateStickNavigation();
+            break;
         case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
         case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
             const int slot = event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? 0 : 1;
@@ -184,10 +356,15 @@ void SdlInputDevices::HandleControllerAxis(const SDL_Event& event) {
             // Two thresholds, so a trigger resting near one of them does not chatter.
             if (!m_TriggerHeld[slot] && value > kTriggerPress) {
                 m_TriggerHeld[slot] = true;
-                Press(binding);
+                if (m_Capturing) {
+                    m_Swallowed.push_back(binding);
+                    EndCapture(binding);
+                } else {
+                    Press(binding);
+                }
             } else if (m_TriggerHeld[slot] && value < kTriggerRelease) {
                 m_TriggerHeld[slot] = false;
-                Release(binding);
+                if (!SwallowRelease(binding)) Release(binding);
             }
             break;
         }
@@ -223,15 +400,20 @@ void SdlInputDevices::CloseController(std::int32_t instanceId) {
         if (IsPad(m_Held[i].binding)) Release(m_Held[i].binding);
     m_RightStick = glm::vec2(0.0f);
     m_TriggerHeld[0] = m_TriggerHeld[1] = false;
+    m_LeftStick = glm::vec2(0.0f);
+    UpdateStickNavigation();
+    std::erase_if(m_Swallowed, IsPad);
 }
 
 void SdlInputDevices::HandleEvent(const SDL_Event& event) {
     for (const EventHook& hook : m_Hooks)
         if (hook(event)) return;
+    if (CaptureEvent(event)) return;
     switch (event.type) {
         case SDL_QUIT: m_Engine.RequestQuit(); break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                CancelCapture();
                 ReleaseMouse();
                 ReleaseEverything();
             }
@@ -278,6 +460,7 @@ void SdlInputDevices::BeginFrame() {
     if (!m_Pointer.LookAllowed()) ReleaseMouse();
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    RepeatNavigation();
     // The stick is a level (a rate of turning), held until it moves again; rescaled past the
     // dead zone so small deflections turn slowly, not in a jump.
     const float length = glm::length(m_RightStick);

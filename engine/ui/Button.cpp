@@ -10,6 +10,13 @@ void Button::Press() {
         if (handler) handler();
 }
 
+void Button::OnSubmit() {
+    if (!IsInteractable()) return;
+    ShowPressedFor(kSubmitTintSeconds);
+    ApplyTint();
+    Press();
+}
+
 void Button::OnPointerDown(const PointerEventData& event) {
     if (IsInteractable()) HoldPointer(event.pointerId);
     ApplyTint();

@@ -91,7 +91,29 @@ void Slider::UpdateVisuals() {
     }
 }
 
-void Slider::OnEnable() { UpdateVisuals(); }
+float Slider::NavigationStep() const {
+    const float step = m_NavigationStep > 0.0f ? m_NavigationStep : std::abs(m_Max - m_Min) / 20.0f;
+    return m_WholeNumbers ? std::max(1.0f, std::round(step)) : step;
+}
+
+bool Slider::OnMove(MoveDirection direction) {
+    const bool horizontal = Horizontal(m_Direction);
+    const bool along = horizontal ? direction == MoveDirection::Left || direction == MoveDirection::Right
+                                  : direction == MoveDirection::Up || direction == MoveDirection::Down;
+    if (!along || !IsInteractable()) return false;
+    // Towards the maximum is the way the handle moves as the value grows.
+    const bool towardsEnd = direction == MoveDirection::Right || direction == MoveDirection::Up;
+    const bool grows = towardsEnd != Reversed(m_Direction);
+    // The range may run downwards (min > max): a step then takes the value down as it grows.
+    const float sign = (grows ? 1.0f : -1.0f) * (m_Max >= m_Min ? 1.0f : -1.0f);
+    SetValue(m_Value + sign * NavigationStep());
+    return true;
+}
+
+void Slider::OnEnable() {
+    Selectable::OnEnable();
+    UpdateVisuals();
+}
 
 void Slider::OnDisable() {
     Selectable::OnDisable();

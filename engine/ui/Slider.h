@@ -22,9 +22,15 @@ enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom 
 /// Shows its value through an optional fill image (switched to a fill along the slider's
 /// direction, its filled fraction the normalised value) and an optional handle (both of its
 /// anchors on the slider's axis moved to the normalised value).
+///
+/// Navigable by default. While it has the UI's focus (shown), the directions along its axis (left
+/// and right for a horizontal slider, up and down for a vertical one) step its value by
+/// NavigationStep, the handle moving the way pressed, instead of moving the focus.
 class Slider : public Selectable {
 public:
     using ValueChangedHandler = std::function<void(float)>;
+
+    Slider() { SetNavigable(true); }
 
     float MinValue() const { return m_Min; }
     float MaxValue() const { return m_Max; }
@@ -53,6 +59,12 @@ public:
 
     bool IsDragging() const { return m_Dragging; }
 
+    /// How far one key or pad step moves the value: the step set, or else a twentieth of the
+    /// range; with whole numbers never less than 1 (and whole).
+    float NavigationStep() const;
+    /// 0 or less: the default.
+    void SetNavigationStep(float step) { m_NavigationStep = step; }
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -60,6 +72,7 @@ protected:
     void OnPointerDrag(const PointerEventData& event) override;
     void OnPointerUp(const PointerEventData& event) override;
     void OnPointerCancel(const PointerEventData& event) override;
+    bool OnMove(MoveDirection direction) override;
 
 private:
     float Constrain(float value) const;
@@ -82,6 +95,7 @@ private:
     bool m_Dragging = false;
     int m_DragPointer = 0;
     float m_GrabOffset = 0.0f;  // window pixels along the axis from the handle's centre
+    float m_NavigationStep = 0.0f;
 };
 
 }  // namespace engine

@@ -2,10 +2,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/input/Input.h"
+#include "engine/input/UiControls.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/UiDrawContext.h"
 
 #include <algorithm>
@@ -17,6 +20,8 @@ UiSystem* g_Current = nullptr;
 
 // Room for every finger and the mouse without growing in a frame.
 constexpr std::size_t kExpectedPointers = 16;
+// Room for the controls of a busy menu without growing in a frame.
+constexpr std::size_t kExpectedCandidates = 64;
 
 bool Alive(const Component& c) { return c.IsActiveAndEnabled() && !c.IsDestroying() && !c.GetObject().IsDestroying(); }
 
@@ -28,8 +33,10 @@ UiSystem::UiSystem(Engine& engine, Options options)
     : m_Engine(engine),
       m_Atlas(std::move(options.fonts), options.atlasPageSize),
       m_Screen(options.screenSize),
-      m_PointerSource(options.pointers) {
+      m_PointerSource(options.pointers),
+      m_InputSource(options.input) {
     m_Pointers.reserve(kExpectedPointers);
+    m_Candidates.reserve(kExpectedCandidates);
     g_Current = this;
     m_Engine.AddSystem(this);
 }
@@ -37,6 +44,7 @@ UiSystem::UiSystem(Engine& engine, Options options)
 UiSystem::~UiSystem() {
     m_Engine.RemoveSystem(this);
     CancelHolds(true);
+    m_Focus.ClearFocus();
     if (g_Current == this) g_Current = nullptr;
 }
 
@@ -245,6 +253,7 @@ void UiSystem::Deliver(const PointerEvent& event) {
                 pointer = FindPointer(event.pointerId);
             }
         }
+        m_Focus.PointerUsed();
         pointer->position = pointer->pressPosition = event.position;
         pointer->down = true;
         pointer->handler.Reset();
@@ -263,17 +272,25 @@ void UiSystem::Deliver(const PointerEvent& event) {
         return;
     }
     case PointerEvent::Kind::Move: {
+        bool moved = false;
         if (!pointer) {
             if (!mouse) return;  // a finger we never saw go down
             m_Pointers.push_back({});
             pointer = &m_Pointers.back();
             pointer->id = event.pointerId;
             pointer->position = event.position;
+            moved = true;
         }
         const glm::vec2 delta = event.position - pointer->position;
+        moved = moved || delta != glm::vec2(0.0f);
         pointer->position = event.position;
-        if (PointerHandler* handler = pointer->handler.Get(); handler && pointer->down)
+        // A motion event that goes nowhere (a window appearing under a still mouse) is no use.
+        if (moved) m_Focus.PointerUsed();
+        if (PointerHandler* handler = pointer->handler.Get(); handler && pointer->down) {
             handler->OnPointerDrag(EventData(*pointer, delta));
+            return;
+        }
+        if (mouse && moved && !pointer->down) HoverFocus(*pointer);
         return;
     }
     case PointerEvent::Kind::Up: {
@@ -299,11 +316,76 @@ void UiSystem::Deliver(const PointerEvent& event) {
     }
 }
 
+void UiSystem::HoverFocus(const TrackedPointer& pointer) {
+    const HitEntry* hit = Hit(pointer.position);
+    const Graphic* graphic = hit ? hit->graphic.Get() : nullptr;
+    if (!graphic) return;
+    auto* selectable = dynamic_cast<Selectable*>(HandlerFor(*graphic, hit->canvas.Get()));
+    if (selectable && selectable->Navigable() && selectable->IsInteractable()) m_Focus.Hover(*selectable);
+}
+
+bool UiSystem::IsCandidate(const Selectable& selectable, glm::vec2& centre) const {
+    if (!Alive(selectable) || !selectable.Navigable() || !selectable.IsInteractable()) return false;
+    // A control without a rect of its own fills its parent's.
+    const RectTransform* rect = nullptr;
+    for (const Object* o = &selectable.GetObject(); o && !rect; o = o->Parent()) rect = o->GetComponent<RectTransform>();
+    if (!rect) return false;
+    // In front: what a click at its centre would land on is the control or a part of it. The
+    // hit list and the rect come from the same layout, so a control the layout did not reach
+    // (its canvas off, its group faded out) is never landed on.
+    centre = rect->ScreenRect().Center();
+    const HitEntry* hit = Hit(centre);
+    const Graphic* graphic = hit ? hit->graphic.Get() : nullptr;
+    if (!graphic) return false;
+    const Object& landed = graphic->GetObject();
+    const Object& own = selectable.GetObject();
+    return &landed == &own || landed.IsChildOf(&own);
+}
+
+void UiSystem::CollectCandidates() {
+    m_Candidates.clear();
+    glm::vec2 centre(0.0f);
+    for (Selectable* selectable : Selectable::Enabled())
+        if (IsCandidate(*selectable, centre)) m_Candidates.push_back({selectable, centre});
+}
+
+void UiSystem::RefreshFocusReach() {
+    const Selectable* focused = m_Focus.Focused();
+    if (!focused) return;
+    glm::vec2 centre(0.0f);
+    m_Focus.SetFocusedReachable(IsCandidate(*focused, centre));
+}
+
+void UiSystem::Navigate(bool laidOut) {
+    Input* input = m_InputSource ? m_InputSource : Input::Current();
+    m_CancelPressed = input && input->PressPending(ui_controls::kCancel);
+    if (!input) return;
+    const bool submit = input->PressPending(ui_controls::kSubmit);
+    bool moved = false;
+    for (std::size_t i = 0; i < ui_controls::kDirections.size(); ++i) {
+        if (!input->PressPending(ui_controls::kDirections[i])) continue;
+        if (!laidOut || moved) {
+            // Once more after a move: a slider's handler may have opened or closed a panel.
+            LayoutAll(nullptr);
+            laidOut = true;
+        }
+        CollectCandidates();
+        m_Focus.Move(static_cast<MoveDirection>(i), m_Candidates);
+        moved = true;
+    }
+    if (!submit) return;
+    if (!laidOut || moved) LayoutAll(nullptr);
+    CollectCandidates();
+    m_Focus.Submit(m_Candidates);
+}
+
 void UiSystem::BeginFrame() {
     const PointerInput* source = m_PointerSource ? m_PointerSource : PointerInput::Current();
     // A copy would allocate; handlers only ever push to the source's next frame, not this list.
     const std::vector<PointerEvent>* events = source ? &source->Events() : nullptr;
-    if ((events && !events->empty()) || !m_Pointers.empty()) LayoutAll(nullptr);
+    const bool anyEvents = events && !events->empty();
+    const bool laidOut = anyEvents || !m_Pointers.empty();
+    if (laidOut) LayoutAll(nullptr);
     CancelHolds(false);
     if (events)
         for (const PointerEvent& event : *events) Deliver(event);
@@ -313,6 +395,9 @@ void UiSystem::BeginFrame() {
         pointer.overUi = pointer.down ? pointer.downOnUi : BlocksLook(Hit(pointer.position));
         m_AnyPointerOverUi = m_AnyPointerOverUi || pointer.overUi;
     }
+    // After the pointers: a press that comes after a click shows the focus. A pointer's handler
+    // may have changed the UI since the layout (a click opened a panel): then lay out again.
+    Navigate(laidOut && !anyEvents);
 }
 
 void UiSystem::EndFrame() {
@@ -320,6 +405,8 @@ void UiSystem::EndFrame() {
     LayoutAll(&m_Overlay);
     m_OverlayScreen = m_Screen;
     CancelHolds(false);
+    // Drawn from the next frame on: a panel that opened this frame covers the old focus anyway.
+    RefreshFocusReach();
 }
 
 }  // namespace engine

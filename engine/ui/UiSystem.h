@@ -6,6 +6,7 @@
 #include "engine/render/OverlayList.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/render/GlyphAtlas.h"
+#include "engine/ui/UiFocus.h"
 #include "engine/ui/UiRect.h"
 
 #include <glm/glm.hpp>
@@ -17,8 +18,10 @@ namespace engine {
 class Canvas;
 class Engine;
 class Graphic;
+class Input;
 class Object;
 class PointerHandler;
+class Selectable;
 struct PointerEventData;
 
 /// Lays out, draws and routes pointers to every enabled Canvas. Registers itself with the engine
@@ -27,7 +30,10 @@ struct PointerEventData;
 ///    impossible, then delivers this frame's PointerInput events, in order, and works out which
 ///    pointers are over the UI for the rest of the frame.
 ///    The mouse (PointerEvent::kMousePointerId) keeps hovering after its button is released;
-///    a finger is forgotten once lifted;
+///    a finger is forgotten once lifted.
+///    Then the keys and pads: the ui_controls pressed since the last frame (read from Input
+///    before its snapshot, so a key works a menu in the frame it goes down) move the focus and
+///    press the focused control (see UiFocus);
 ///  - EndFrame (after LateUpdate and deferred destruction): lays out and builds Overlay() for the
 ///    renderer to draw in Render, then cancels holds on what the frame hid.
 /// It runs in the UI phase (SystemPhase::Ui): after the devices publish the PointerInput and
@@ -43,6 +49,8 @@ public:
         glm::ivec2 screenSize{1920, 1080};
         /// Where pointer events come from; null: PointerInput::Current() at each frame. Not owned.
         PointerInput* pointers = nullptr;
+        /// Where the ui_controls presses are read; null: Input::Current() at each frame. Not owned.
+        Input* input = nullptr;
     };
 
     explicit UiSystem(Engine& engine);
@@ -92,6 +100,25 @@ public:
 
     GlyphAtlas& Fonts() { return m_Atlas; }
 
+    /// The control keys and pads work: focused by the game (SetFocus), by the player's direction
+    /// presses, or by the mouse resting over it. Null when none (or once it is destroyed).
+    /// Candidates for direction presses are the Navigable, interactable controls in front: the
+    /// UI's own raycast at the rect's centre lands on the control or on something under it, so
+    /// nothing behind a panel's full-screen plate is ever reached.
+    Selectable* Focused() const { return m_Focus.Focused(); }
+    /// Focuses a navigable control (a menu's first button, as the menu opens) and remembers it
+    /// as the one a direction press comes back to once it is a candidate again; null clears.
+    /// Whether the focus shows is the player's doing, not this call's.
+    void SetFocus(Selectable* selectable) { m_Focus.SetFocus(selectable); }
+    /// No focus, and nothing to come back to.
+    void ClearFocus() { m_Focus.ClearFocus(); }
+    /// Whether the focus is shown: the player's latest use of the UI was a key or a pad press
+    /// (shown) or a pointer (hidden). Starts hidden.
+    bool FocusShown() const { return m_Focus.Shown(); }
+    /// Cancel (Escape, pad B) was pressed for this frame. The UI does nothing with it: the game
+    /// closes its panels on its own action ("Back").
+    bool CancelPressed() const { return m_CancelPressed; }
+
     SystemPhase Phase() const override { return SystemPhase::Ui; }
     void BeginFrame() override;
     void EndFrame() override;
@@ -138,6 +165,17 @@ private:
     const TrackedPointer* FindPointer(int id) const;
     PointerEventData EventData(const TrackedPointer& pointer, glm::vec2 delta) const;
     float CanvasScaleOf(const TrackedPointer& pointer) const;
+    /// A mouse moving onto a navigable control focuses it.
+    void HoverFocus(const TrackedPointer& pointer);
+    /// Moves the focus and presses as this frame's ui_controls say; `laidOut`: the layout is
+    /// this frame's already.
+    void Navigate(bool laidOut);
+    /// This frame's focus candidates, from the latest layout, into m_Candidates.
+    void CollectCandidates();
+    /// Whether a control is a candidate as of the latest layout; its centre into `centre`.
+    bool IsCandidate(const Selectable& selectable, glm::vec2& centre) const;
+    /// Tells the focus whether its control is still a candidate, after the frame's layout.
+    void RefreshFocusReach();
 
     Engine& m_Engine;
     GlyphAtlas m_Atlas;
@@ -149,6 +187,10 @@ private:
     std::vector<HitEntry> m_Hits;  // in draw order: the last one is on top
     std::vector<Canvas*> m_SortedCanvases;
     bool m_AnyPointerOverUi = false;
+    Input* m_InputSource;
+    std::vector<FocusCandidate> m_Candidates;  // raw pointers for the current call only
+    UiFocus m_Focus;
+    bool m_CancelPressed = false;
 };
 
 }  // namespace engine
