@@ -38,6 +38,10 @@ std::uint64_t EntropySeed() {
     return (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
 }
 
+/// The game's scene, for the flags that start there.
+constexpr std::string_view kYardScene = "13_3";
+constexpr std::string_view kMenuScene = "MainMenu";
+
 /// How long a windowed autoplay run keeps its result panel on screen before quitting.
 constexpr double kAutoplayLingerSeconds = 5.0;
 
@@ -94,8 +98,8 @@ int Run(int argc, char** argv) {
     Settings settings;
     NumberFlags numbers;
     CLI::App app{"Night Checkpoint: watch the yard, find what does not belong."};
-    app.add_option("--scene", settings.scene, "Scene to start in (default: the first scene of the build)");
-    app.add_option("--mode", settings.mode, "Game mode of the run until the menu exists: normal or hard")
+    app.add_option("--scene", settings.scene, "Scene to start in (default: Boot, which opens the menu; the yard, 13_3, with --autoplay or --anomaly)");
+    app.add_option("--mode", settings.mode, "Game mode of a run started in the yard directly: normal or hard")
         ->check(CLI::IsMember({"normal", "hard"}));
     app.add_flag("--autoplay", settings.autoplay, "A scripted lookout plays the run through the controls, then the game quits");
     app.add_option("--autoplay-error", numbers.autoplayError, "Chance of a wrong decision each night, 0 to 1");
@@ -159,17 +163,20 @@ int Run(int argc, char** argv) {
 
     // Before anything opens or prints: a wrong scene is one line, as every other bad flag.
     const auto scenes = GameSceneNames();
-    if (settings.scene.empty()) settings.scene = std::string(scenes.front());
+    // A scripted run and a chosen first night are the yard's; everything else starts at the boot.
+    if (settings.scene.empty()) settings.scene = std::string(settings.autoplay || settings.anomaly >= 0 ? kYardScene : scenes.front());
     if (std::find(scenes.begin(), scenes.end(), settings.scene) == scenes.end()) return BadFlag("no scene named '" + settings.scene + "'");
     if (settings.anomaly >= 0) {
-        if (settings.scene != scenes.front())
-            return BadFlag("--anomaly sets up a night of the scene '" + std::string(scenes.front()) + "' only");
+        if (settings.scene != kYardScene) return BadFlag("--anomaly sets up a night of the scene '" + std::string(kYardScene) + "' only");
         const auto kinds = YardSetUpKinds();
         if (std::find(kinds.begin(), kinds.end(), static_cast<AbnormalType>(settings.anomaly)) == kinds.end()) {
             const std::string kind = std::to_string(settings.anomaly);
             return BadFlag("--anomaly " + kind + ": this build has no set-up of that kind (it has " + kindList() + ")");
         }
     }
+
+    if (settings.autoplay && settings.scene != kYardScene)
+        return BadFlag("--autoplay plays a run in the scene '" + std::string(kYardScene) + "' only");
 
     engine::AppHostOptions options;
     options.engine.seed = settings.seed;
@@ -190,9 +197,12 @@ int Run(int argc, char** argv) {
                      host.GetPlatform().GetPrefs().File().c_str());
         return 1;
     }
+    // The window opens as the player left it unless the command line says otherwise.
+    const bool storedFullscreen = !given("--fullscreen") && !given("--windowed") && GameData::Fullscreen();
     host.Open();
     engine::Engine& engine = host.GetEngine();
     engine::RenderSystem& render = host.Render();
+    GameData::ApplyDisplaySettings(storedFullscreen);
     if (!settings.screenshot.empty()) render.SetKeepLastFrame(true);
 
     engine::Log::Info("Starting scene '{}' (seed {})", settings.scene, settings.seed);
@@ -216,7 +226,9 @@ int Run(int argc, char** argv) {
 
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
+    bool menuDrawn = false;
     for (long frame = 0; settings.frames < 0 || frame < settings.frames; ++frame) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
         double delta = settings.dt;
         if (!fixedDelta) {
             // The first frame has no previous one to measure from.
@@ -226,6 +238,12 @@ int Run(int argc, char** argv) {
         }
         engine.Tick(delta);
         if (engine.QuitRequested()) break;
+        if (!menuDrawn && engine.Scenes().ActiveScene() && engine.Scenes().ActiveScene()->Name() == kMenuScene) {
+            // What a player waits for at every start; the start-up benchmark reads this line.
+            menuDrawn = true;
+            engine::Log::Info("Main menu drawn {:.0f} ms after start", engine::MillisecondsSinceProcessStart());
+        }
+        if (!fixedDelta) host.PaceFrame(frameStart);
     }
 
     int status = 0;

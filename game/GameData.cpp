@@ -7,6 +7,7 @@
 #include "engine/i18n/Localization.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/RenderSystem.h"
 #include "game/ControlNames.h"
 #include "game/PrefKeys.h"
 
@@ -96,6 +97,59 @@ bool GameData::Captions() { return engine::Prefs::GetInt(prefkeys::kCaptions, 1)
 
 void GameData::SetCaptions(bool on) { engine::Prefs::SetInt(prefkeys::kCaptions, on ? 1 : 0); }
 
+bool GameData::InvertLook() { return engine::Prefs::GetInt(prefkeys::kInvertLook, 0) != 0; }
+void GameData::SetInvertLook(bool on) { engine::Prefs::SetInt(prefkeys::kInvertLook, on ? 1 : 0); }
+bool GameData::PauseOnFocusLoss() { return engine::Prefs::GetInt(prefkeys::kPauseOnFocusLoss, 1) != 0; }
+void GameData::SetPauseOnFocusLoss(bool on) { engine::Prefs::SetInt(prefkeys::kPauseOnFocusLoss, on ? 1 : 0); }
+bool GameData::ColourBlindPalette() { return engine::Prefs::GetInt(prefkeys::kColourBlindPalette, 0) != 0; }
+void GameData::SetColourBlindPalette(bool on) { engine::Prefs::SetInt(prefkeys::kColourBlindPalette, on ? 1 : 0); }
+
+bool GameData::Fullscreen() { return engine::Prefs::GetInt(prefkeys::kFullscreen, 0) != 0; }
+
+void GameData::SetFullscreen(bool on) {
+    engine::Prefs::SetInt(prefkeys::kFullscreen, on ? 1 : 0);
+    if (engine::RenderSystem* render = engine::RenderSystem::Current(); render && render->IsFullscreen() != on) render->SetFullscreen(on);
+}
+
+bool GameData::Vsync() { return engine::Prefs::GetInt(prefkeys::kVsync, 1) != 0; }
+
+void GameData::SetVsync(bool on) {
+    engine::Prefs::SetInt(prefkeys::kVsync, on ? 1 : 0);
+    if (engine::RenderSystem* render = engine::RenderSystem::Current()) render->SetVsync(on);
+}
+
+float GameData::RenderScale() {
+    const float stored = engine::Prefs::GetFloat(prefkeys::kRenderScale, 1.0f);
+    // A hand-edited file may hold anything; NaN fails every comparison and so reads as 1.
+    return stored >= kMinRenderScale && stored <= 1.0f ? stored : (stored < kMinRenderScale ? kMinRenderScale : 1.0f);
+}
+
+void GameData::SetRenderScale(float scale) {
+    scale = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f;
+    engine::Prefs::SetFloat(prefkeys::kRenderScale, scale);
+    if (engine::RenderSystem* render = engine::RenderSystem::Current()) render->SetRenderScale(scale);
+}
+
+int GameData::Quality() {
+    const int stored = engine::Prefs::GetInt(prefkeys::kQuality, -1);
+    return stored >= 0 && stored <= 2 ? stored : -1;
+}
+
+void GameData::SetQuality(int level) {
+    level = std::clamp(level, 0, 2);
+    engine::Prefs::SetInt(prefkeys::kQuality, level);
+    if (engine::RenderSystem* render = engine::RenderSystem::Current()) render->SetQualityLevel(level);
+}
+
+void GameData::ApplyDisplaySettings(bool fullscreen) {
+    engine::RenderSystem* render = engine::RenderSystem::Current();
+    if (!render) return;
+    render->SetVsync(Vsync());
+    render->SetRenderScale(RenderScale());
+    if (Quality() >= 0) render->SetQualityLevel(Quality());
+    if (fullscreen && !render->IsFullscreen()) render->SetFullscreen(true);
+}
+
 float GameData::LinearToDecibel(float linearVolume) {
     if (linearVolume == 0.0f) return -144.0f;
     return 20.0f * std::log10(linearVolume);
@@ -114,7 +168,9 @@ glm::vec2 GameData::GetRotateInput() {
     const glm::vec2 motion(input->GetAxisDelta(controls::kLookX), input->GetAxisDelta(controls::kLookY));
     const float frame = engine::Time::UnscaledDeltaTime();
     // A frame of no time turns nothing, whatever moved in it.
-    return frame > 0.0f ? level + motion / frame : level;
+    glm::vec2 rate = frame > 0.0f ? level + motion / frame : level;
+    if (InvertLook()) rate.y = -rate.y;
+    return rate;
 }
 bool GameData::GetMark() { return ButtonDown(controls::kMark); }
 bool GameData::GetZoom() { return ButtonDown(controls::kZoom); }

@@ -36,6 +36,33 @@ public:
     /// Stores the choice; lines already shown go in the next frame when it is off.
     static void SetCaptions(bool on);
 
+    /// The look's vertical axis upside down (a mouse or stick pushed up looks down).
+    static bool InvertLook();
+    static void SetInvertLook(bool on);
+    /// A run opens its pause screen when the window loses focus.
+    static bool PauseOnFocusLoss();
+    static void SetPauseOnFocusLoss(bool on);
+    /// The hard mode's crowd wears the colour-blind-safe palette (from the next night dressed).
+    static bool ColourBlindPalette();
+    static void SetColourBlindPalette(bool on);
+
+    /// The display: stored, and applied at once to the renderer when there is one.
+    static bool Fullscreen();
+    static void SetFullscreen(bool on);
+    static bool Vsync();
+    static void SetVsync(bool on);
+    /// Share of the window's resolution the 3D view is drawn at, kept within [kMinRenderScale, 1].
+    static float RenderScale();
+    static void SetRenderScale(float scale);
+    static constexpr float kMinRenderScale = 0.5f;
+    /// The renderer's preset, 0 to 2; -1 while the player has not chosen one (the boot's choice
+    /// for the device stands).
+    static int Quality();
+    static void SetQuality(int level);
+    /// Puts the stored display settings (vsync, scale, a chosen quality) into the renderer; the
+    /// window mode only when `fullscreen` says so (a command line may have chosen it).
+    static void ApplyDisplaySettings(bool fullscreen);
+
     /// -144 for exactly 0, else 20 log10(v); not clamped, so gains above 1 give positive levels.
     static float LinearToDecibel(float linearVolume);
 

@@ -1,5 +1,7 @@
 #include "scenes/GameScenes.h"
 
+#include "scenes/BootScene.h"
+#include "scenes/MenuScene.h"
 #include "scenes/SandboxScene.h"
 #include "scenes/YardScene.h"
 
@@ -9,14 +11,15 @@
 
 namespace {
 
-// Until the boot scene and the menu exist, the game starts in the yard.
-constexpr std::array<std::string_view, 2> kScenes = {"13_3", "Sandbox"};
+constexpr std::array<std::string_view, 4> kScenes = {"Boot", "MainMenu", "13_3", "Sandbox"};
 
 }  // namespace
 
 std::span<const std::string_view> GameSceneNames() { return kScenes; }
 
 void RegisterGameScenes(engine::SceneManager& scenes) {
-    scenes.Register(std::string(kScenes[0]), BuildYardScene);
-    scenes.Register(std::string(kScenes[1]), BuildSandboxScene);
+    scenes.Register(std::string(kScenes[0]), BuildBootScene);
+    scenes.Register(std::string(kScenes[1]), BuildMainMenuScene);
+    scenes.Register(std::string(kScenes[2]), BuildYardScene);
+    scenes.Register(std::string(kScenes[3]), BuildSandboxScene);
 }

@@ -1,5 +1,7 @@
 #include "scenes/YardHud.h"
 
+#include "scenes/UiKit.h"
+
 #include "content/hud/HudTextures.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
@@ -19,8 +21,6 @@
 #include "ui/ControllerPanel.h"
 #include "ui/FailPanel.h"
 #include "ui/GetBatteryPanel.h"
-#include "ui/GobalPanel.h"
-#include "ui/PauseCard.h"
 #include "ui/SoundCaptions.h"
 #include "ui/UIManager.h"
 #include "ui/WinPanel.h"
@@ -32,16 +32,12 @@
 #include <utility>
 
 using engine::Object;
+using namespace uikit;
 
 namespace {
 
 // ---- Layout and look, in canvas units of the 1920 x 1080 reference ------------------------------
 // A night-time security scope: phosphor green on translucent black, thin frames, big touch targets.
-constexpr glm::vec4 kPhosphor{0.55f, 1.0f, 0.6f, 1.0f};
-constexpr glm::vec4 kPhosphorDim{0.35f, 0.75f, 0.4f, 0.85f};
-constexpr glm::vec4 kPlate{0.02f, 0.05f, 0.03f, 0.62f};
-constexpr glm::vec4 kPanelPlate{0.02f, 0.04f, 0.03f, 0.96f};
-constexpr glm::vec4 kAlert{1.0f, 0.35f, 0.25f, 1.0f};
 constexpr glm::vec2 kButtonSize{250.0f, 120.0f};
 constexpr float kMargin = 40.0f;
 // The hints that stand in for the buttons with a keyboard, a mouse or a pad: one line each in a
@@ -51,53 +47,12 @@ constexpr float kMargin = 40.0f;
 constexpr float kHintHeight = 52.0f;
 constexpr float kHintGap = 18.0f;
 
-Object* Node(engine::Scene& scene, const char* name, Object* parent, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 position,
-             glm::vec2 size) {
-    Object* o = scene.CreateObject(name, parent);
-    o->AddComponent<engine::RectTransform>()->Place(anchor, pivot, position, size);
-    return o;
-}
-
-engine::Image* Plate(Object* o, glm::vec4 colour) {
-    auto* image = o->AddComponent<engine::Image>();
-    image->SetColor(colour);
-    return image;
-}
-
-engine::Text* Label(engine::Scene& scene, Object* parent, const std::string& text, float size, glm::vec4 colour,
-                    engine::TextAlignH align = engine::TextAlignH::Center) {
-    Object* o = scene.CreateObject("Label", parent);
-    o->AddComponent<engine::RectTransform>()->Stretch();
-    auto* label = o->AddComponent<engine::Text>();
-    label->SetText(text);
-    label->SetFontSize(size);
-    label->SetColor(colour);
-    label->SetAlignment(align, engine::TextAlignV::Middle);
-    label->SetRaycastTarget(false);
-    return label;
-}
-
-/// A frame: four thin bars around the object's rect.
-void Frame(engine::Scene& scene, Object* parent, glm::vec4 colour, float thickness = 3.0f) {
-    const struct {
-        glm::vec2 anchorMin, anchorMax;
-        glm::vec2 size;
-    } bars[] = {{{0, 1}, {1, 1}, {0, thickness}}, {{0, 0}, {1, 0}, {0, thickness}}, {{0, 0}, {0, 1}, {thickness, 0}}, {{1, 0}, {1, 1}, {thickness, 0}}};
-    for (const auto& b : bars) {
-        Object* o = scene.CreateObject("Frame", parent);
-        auto* rect = o->AddComponent<engine::RectTransform>();
-        rect->SetAnchors(b.anchorMin, b.anchorMax);
-        rect->SetPivot((b.anchorMin + b.anchorMax) * 0.5f);
-        rect->SetSizeDelta(b.size);
-        Plate(o, colour)->SetRaycastTarget(false);
-    }
-}
-
 /// An on-screen control holding `control`, on a plate, in both of its looks: a framed button with
 /// a big label at `position` from the `anchor` corner, and a one-line hint in row `hintRow` of the
 /// column of hints at the bottom left. Registered with the HUD, which shows one look or the other.
 engine::ControlButton* ControlKey(engine::Scene& scene, ControllerPanel& hud, Object* parent, const char* name, std::string_view control,
-                                  const std::string& text, glm::vec2 anchor, glm::vec2 position, int hintRow) {
+                                  std::string_view phrase, glm::vec2 anchor, glm::vec2 position, int hintRow) {
+    const std::string text = GameData::GetLanguage(phrase);
     Object* o = Node(scene, name, parent, anchor, anchor, position, kButtonSize);
     engine::Image* plate = Plate(o, kPlate);
     auto* key = o->AddComponent<engine::ControlButton>();
@@ -106,7 +61,7 @@ engine::ControlButton* ControlKey(engine::Scene& scene, ControllerPanel& hud, Ob
     Object* buttonFace = Node(scene, "ButtonFace", o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, kButtonSize);
     buttonFace->GetComponent<engine::RectTransform>()->Stretch();
     Frame(scene, buttonFace, kPhosphorDim);
-    Label(scene, buttonFace, text, 30.0f, kPhosphor);
+    Phrase(scene, buttonFace, phrase, 30.0f, kPhosphor);
     engine::Text* hint = Label(scene, o, text, ControllerPanel::kHintFontSize, kPhosphor);
     hint->GetObject().SetName("Hint");
     // Half the hint's padding on either side: the text keeps the rest as slack for rounding.
@@ -115,6 +70,7 @@ engine::ControlButton* ControlKey(engine::Scene& scene, ControllerPanel& hud, Ob
                                 .buttonFace = buttonFace,
                                 .hintText = hint,
                                 .label = text,
+                                .labelKey = std::string(phrase),
                                 .button = {anchor, anchor, position, kButtonSize},
                                 .hint = {{0, 0},
                                          {0, 0},
@@ -185,13 +141,13 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     const glm::vec2 column1{-kMargin - kButtonSize.x * 0.5f, 0}, column2{-kMargin * 2 - kButtonSize.x * 1.5f, 0};
     const float row1 = kMargin + kButtonSize.y * 0.5f, row2 = kMargin * 2 + kButtonSize.y * 1.5f;
     hud->passBtn =
-        ControlKey(scene, *hud, root, "PassButton", controls::kPass, GameData::GetLanguage("HudPass"), {1, 0}, {column1.x, row1}, 1);
-    hud->speedUpBtn = ControlKey(scene, *hud, root, "SpeedUpButton", controls::kSpeedUp, GameData::GetLanguage("HudSpeedUp"), {1, 0},
+        ControlKey(scene, *hud, root, "PassButton", controls::kPass, "HudPass", {1, 0}, {column1.x, row1}, 1);
+    hud->speedUpBtn = ControlKey(scene, *hud, root, "SpeedUpButton", controls::kSpeedUp, "HudSpeedUp", {1, 0},
                                  {column1.x, row2}, 0);
-    ControlKey(scene, *hud, root, "ZoomButton", controls::kZoom, GameData::GetLanguage("HudZoom"), {1, 0}, {column2.x, row1}, 2);
+    ControlKey(scene, *hud, root, "ZoomButton", controls::kZoom, "HudZoom", {1, 0}, {column2.x, row1}, 2);
     hud->nightVisionBtn = ControlKey(scene, *hud, root, "NightVisionButton", controls::kNightVision,
-                                     GameData::GetLanguage("HudNightVision"), {1, 0}, {column2.x, row2}, 3);
-    hud->markBtn = ControlKey(scene, *hud, root, "MarkButton", controls::kMark, GameData::GetLanguage("HudMark"), {0, 0},
+                                     "HudNightVision", {1, 0}, {column2.x, row2}, 3);
+    hud->markBtn = ControlKey(scene, *hud, root, "MarkButton", controls::kMark, "HudMark", {0, 0},
                               {kMargin + kButtonSize.x * 0.5f, row1}, 4);
     // A frame 7 units round the control, in either look.
     auto highlight = [&](const engine::Ref<engine::ControlButton>& key) {
@@ -218,6 +174,7 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     slider->SetRange(Player::kWidestFov, Player::kNarrowestFov);
     slider->SetFillImage(fillImage);
     slider->SetValueWithoutNotify(Player::kWidestFov);
+    slider->SetNavigable(false);
     hud->zoomBar = slider;
     Object* zoomHL = Node(scene, "ZoomHighlight", bar, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 434});
     Frame(scene, zoomHL, kPhosphor, 2.0f);
@@ -228,7 +185,7 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     Plate(battery, kPlate);
     Frame(scene, battery, kPhosphorDim, 2.0f);
     Object* batteryTitle = Node(scene, "BatteryTitle", battery, {0, 1}, {0, 1}, {16, -6}, {200, 40});
-    Label(scene, batteryTitle, GameData::GetLanguage("Battery"), 26.0f, kPhosphorDim, engine::TextAlignH::Left);
+    Phrase(scene, batteryTitle, "Battery", 26.0f, kPhosphorDim, engine::TextAlignH::Left);
     Object* batteryText = Node(scene, "BatteryText", battery, {1, 1}, {1, 1}, {-16, -6}, {140, 40});
     hud->nightVisionTimeText = Label(scene, batteryText, "200", 30.0f, kPhosphor, engine::TextAlignH::Right);
     Object* batteryBar = Node(scene, "BatteryBar", battery, {0.5f, 0}, {0.5f, 0}, {0, 14}, {328, 20});
@@ -261,17 +218,17 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     for (int i = 0; i < 3; ++i) {
         Object* cell = Node(scene, cells[i].name, counts, {0, 0.5f}, {0, 0.5f}, {static_cast<float>(i) * 260.0f, 0}, {260, 52});
         Object* title = Node(scene, "Title", cell, {0, 0.5f}, {0, 0.5f}, {14, 0}, {170, 52});
-        Label(scene, title, GameData::GetLanguage(cells[i].phrase), 24.0f, kPhosphorDim, engine::TextAlignH::Left);
+        Phrase(scene, title, cells[i].phrase, 24.0f, kPhosphorDim, engine::TextAlignH::Left);
         Object* value = Node(scene, "Value", cell, {1, 0.5f}, {1, 0.5f}, {-14, 0}, {76, 52});
         *cells[i].field = Label(scene, value, cells[i].start, 30.0f, cells[i].colour, engine::TextAlignH::Right);
     }
 
     // Feedback after a decision, under the clock.
     Object* passed = Node(scene, "PassFeedback", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 240}, {700, 90});
-    Label(scene, passed, GameData::GetLanguage("HudPassed"), 54.0f, kPhosphor);
+    Phrase(scene, passed, "HudPassed", 54.0f, kPhosphor);
     hud->passAnimation = passed;
     Object* marked = Node(scene, "MarkFeedback", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 240}, {700, 90});
-    Label(scene, marked, GameData::GetLanguage("HudMarked"), 54.0f, kAlert);
+    Phrase(scene, marked, "HudMarked", 54.0f, kAlert);
     hud->markAnimation = marked;
 
     // Pause, top right.
@@ -279,6 +236,9 @@ ControllerPanel* Hud(engine::Scene& scene, Object* canvas) {
     engine::Image* pausePlate = Plate(pause, kPlate);
     auto* pauseButton = pause->AddComponent<engine::Button>();
     pauseButton->SetTargetGraphic(pausePlate);
+    // The HUD is worked by the actions' own keys (Back pauses), never by a menu's focus: Enter
+    // is the pass, not a press of whatever was focused.
+    pauseButton->SetNavigable(false);
     Frame(scene, pause, kPhosphorDim, 2.0f);
     for (float x : {-14.0f, 14.0f}) Plate(Node(scene, "PauseBar", pause, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0}, {12, 44}), kPhosphor)->SetRaycastTarget(false);
     hud->pauseBtn = pauseButton;
@@ -329,42 +289,9 @@ void Captions(engine::Scene& scene, Object* canvas, const ControllerPanel& hud) 
     }
 }
 
-/// A panel over the whole window that starts hidden and takes no touches; while shown its plate
-/// dims the view by `dim` and takes every touch, so nothing behind it answers.
-std::pair<Object*, engine::CanvasGroup*> Overlay(engine::Scene& scene, Object* canvas, const char* name, float dim) {
-    Object* root = Node(scene, name, canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
-    root->GetComponent<engine::RectTransform>()->Stretch();
-    auto* group = root->AddComponent<engine::CanvasGroup>();
-    group->SetAlpha(0.0f);
-    group->SetBlocksRaycasts(false);
-    group->SetInteractable(false);
-    Plate(root, glm::vec4(0, 0, 0, dim));
-    return {root, group};
-}
-
-/// A dialog's body: a nearly opaque plate with a frame, centred.
-Object* Card(engine::Scene& scene, Object* parent, const char* name, glm::vec2 size, glm::vec4 frame) {
-    Object* body = Node(scene, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
-    Plate(body, kPanelPlate);
-    Frame(scene, body, frame, 3.0f);
-    return body;
-}
-
-/// A framed button with its label.
-engine::Button* PlateButton(engine::Scene& scene, Object* parent, const char* name, const std::string& text, glm::vec2 anchor,
-                            glm::vec2 pivot, glm::vec2 position, glm::vec2 size, float fontSize) {
-    Object* o = Node(scene, name, parent, anchor, pivot, position, size);
-    engine::Image* plate = Plate(o, kPlate);
-    auto* button = o->AddComponent<engine::Button>();
-    button->SetTargetGraphic(plate);
-    Frame(scene, o, kPhosphorDim, 2.0f);
-    Label(scene, o, text, fontSize, kPhosphor);
-    return button;
-}
-
 /// A centred result panel: emblem, title bar with its ornaments, and the two buttons.
 template <typename Panel>
-Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, const std::string& title, glm::vec4 accent,
+Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, std::string_view title, glm::vec4 accent,
                      std::shared_ptr<engine::Texture> emblem) {
     auto [root, group] = Overlay(scene, canvas, name, 0.55f);
     Object* card = Card(scene, root, "Card", {980, 640}, accent);
@@ -377,7 +304,7 @@ Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, con
     panel->icon = iconImage;
     Object* titleBar = Node(scene, "Title", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 96});
     Plate(titleBar, glm::vec4(accent.r * 0.25f, accent.g * 0.25f, accent.b * 0.25f, 0.95f));
-    Label(scene, titleBar, title, 52.0f, accent);
+    Phrase(scene, titleBar, title, 52.0f, accent);
     panel->titleRect = titleBar->GetComponent<engine::RectTransform>();
     for (float side : {-1.0f, 1.0f}) {
         Object* ornament = Node(scene, side > 0 ? "Right" : "Left", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 8});
@@ -386,9 +313,9 @@ Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, con
     }
     // Hung from their top edge, so the intro's rise leaves them near the card's bottom.
     const glm::vec2 buttonSize{380, 96};
-    panel->menuBtn = PlateButton(scene, card, "MenuButton", GameData::GetLanguage("Home"), {0.5f, 0}, {0.5f, 1}, {0, 0}, buttonSize, 38.0f);
-    panel->restartBtn = PlateButton(scene, card, "RestartButton", GameData::GetLanguage("Restart"), {0.5f, 0}, {0.5f, 1}, {0, 0}, buttonSize, 38.0f);
-    // Until the game has its menu scene there is nowhere for this button to go.
+    panel->menuBtn = PlateButton(scene, card, "MenuButton", "Home", {0.5f, 0}, {0.5f, 1}, {0, 0}, buttonSize, 38.0f);
+    panel->restartBtn = PlateButton(scene, card, "RestartButton", "Restart", {0.5f, 0}, {0.5f, 1}, {0, 0}, buttonSize, 38.0f);
+    // A build without the menu scene (a test's) has nowhere for this button to go.
     if (!scene.GetEngine().Scenes().IsRegistered("MainMenu")) panel->menuBtn->GetObject().SetActive(false);
     return panel;
 }
@@ -400,26 +327,12 @@ GetBatteryPanel* BatteryPanel(engine::Scene& scene, Object* canvas) {
     Object* body = Card(scene, root, "Dialog", {760, 420}, kPhosphor);
     body->GetTransform().SetLocalScale(glm::vec3(0.0f));
     Object* title = Node(scene, "Question", body, {0.5f, 1}, {0.5f, 1}, {0, -40}, {700, 120});
-    Label(scene, title, GameData::GetLanguage("GetBattery"), 46.0f, kPhosphor);
+    Phrase(scene, title, "GetBattery", 46.0f, kPhosphor);
     const glm::vec2 buttonSize{300, 96};
-    panel->adBtn = PlateButton(scene, body, "RechargeButton", GameData::GetLanguage("Recharge"), {0.5f, 0}, {0.5f, 0}, {-170, 50}, buttonSize, 36.0f);
-    panel->closeBtn = PlateButton(scene, body, "CloseButton", GameData::GetLanguage("Close"), {0.5f, 0}, {0.5f, 0}, {170, 50}, buttonSize, 36.0f);
+    panel->adBtn = PlateButton(scene, body, "RechargeButton", "Recharge", {0.5f, 0}, {0.5f, 0}, {-170, 50}, buttonSize, 36.0f);
+    panel->closeBtn = PlateButton(scene, body, "CloseButton", "Close", {0.5f, 0}, {0.5f, 0}, {170, 50}, buttonSize, 36.0f);
     panel->bg = body;
     return panel;
-}
-
-/// The pause screen until the settings screen exists: a title and a way back to the night.
-PauseCard* PauseCardAt(engine::Scene& scene, Object* canvas) {
-    auto [root, group] = Overlay(scene, canvas, "PauseCard", 0.45f);  // the yard goes on behind
-    auto* card = root->AddComponent<PauseCard>();
-    card->canvasGroup = group;
-    Object* body = Card(scene, root, "Dialog", {640, 360}, kPhosphor);
-    body->GetTransform().SetLocalScale(glm::vec3(0.0f));
-    Object* title = Node(scene, "Title", body, {0.5f, 1}, {0.5f, 1}, {0, -40}, {560, 110});
-    Label(scene, title, GameData::GetLanguage("Pause"), 64.0f, kPhosphor);
-    card->continueBtn = PlateButton(scene, body, "ContinueButton", GameData::GetLanguage("Continue"), {0.5f, 0}, {0.5f, 0}, {0, 56}, {380, 96}, 40.0f);
-    card->bg = body;
-    return card;
 }
 
 }  // namespace
@@ -430,16 +343,12 @@ void BuildYardHud(engine::Scene& scene, UIManager& registry) {
     canvas->AddComponent<engine::Canvas>();
     registry.ControllerPanel = Hud(scene, canvas);
     Captions(scene, canvas, *registry.ControllerPanel);
-    registry.WinPanel = ResultPanelAt<WinPanel>(scene, canvas, "WinPanel", GameData::GetLanguage("Win"), kPhosphor, content::EmblemTexture(true));
+    registry.WinPanel = ResultPanelAt<WinPanel>(scene, canvas, "WinPanel", "Win", kPhosphor, content::EmblemTexture(true));
     auto* win = registry.WinPanel.Get();
     // The run time sits between the two ornaments once they have swept in.
     Object* time = Node(scene, "Time", win->titleRect->GetObject().Parent(), {0.5f, 0.5f}, {0.5f, 0.5f},
                         {0, -4}, {140, 80});
     win->timeTxt = Label(scene, time, "00:00", 44.0f, kPhosphor);
-    registry.FailPanel = ResultPanelAt<FailPanel>(scene, canvas, "FailPanel", GameData::GetLanguage("Fail"), kAlert, content::EmblemTexture(false));
+    registry.FailPanel = ResultPanelAt<FailPanel>(scene, canvas, "FailPanel", "Fail", kAlert, content::EmblemTexture(false));
     registry.GetBatteryPanel = BatteryPanel(scene, canvas);
-    engine::Ref<PauseCard> pause = PauseCardAt(scene, canvas);
-    GobalPanel::Instance()->openSettings = [pause] {
-        if (PauseCard* card = pause.Get()) card->SetActive(true);
-    };
 }

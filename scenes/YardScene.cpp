@@ -42,10 +42,13 @@
 #include "engine/render/TextMesh.h"
 #include "game/Abnormal.h"
 #include "game/CrowdPlacement.h"
+#include "game/GameData.h"
 #include "game/GameManager.h"
 #include "game/Test.h"
 #include "player/Player.h"
+#include "content/character/ClothingPalette.h"
 #include "scenes/AudioRig.h"
+#include "scenes/SettingsUi.h"
 #include "scenes/YardHud.h"
 #include "ui/ControllerPanel.h"
 #include "ui/FailPanel.h"
@@ -185,9 +188,6 @@ constexpr float kFlareFlash = 9.0f;
 // Everyone in the yard is 30 m or more from the lookout: posed at half rate, half the crowd each
 // frame, which no one can see at that distance.
 constexpr int kFarPoseInterval = 2;
-// Hard mode: the evacuees' coats vary.
-constexpr glm::vec4 kHardColours[] = {{0.55f, 0.55f, 0.60f, 1}, {0.40f, 0.45f, 0.30f, 1}, {0.60f, 0.50f, 0.38f, 1},
-                                      {0.35f, 0.38f, 0.50f, 1}, {0.52f, 0.40f, 0.40f, 1}, {0.30f, 0.30f, 0.32f, 1}};
 
 
 void Lighting(engine::Scene& scene) {
@@ -478,6 +478,10 @@ Abnormal* SetUp(engine::Scene& scene, GameManager& manager, AbnormalType type, e
 void Interface(engine::Scene& scene) {
     auto* ui = scene.CreateObject("UIManager")->AddComponent<UIManager>();
     BuildYardHud(scene, *ui);
+    // Started from the menu or directly (a command line, a test), the yard is a run: its settings
+    // panel is the pause screen. The menu's first frame clears it again.
+    GameData::InGame = true;
+    EnsureSettingsPanel(scene);
 }
 
 /// The signal flare: a burning red body with a smoke trail and a light of its own; it bursts
@@ -495,6 +499,12 @@ engine::Template PosedFromAfar(engine::Template person) {
 }
 
 }  // namespace
+
+std::vector<glm::vec4> HardModeCoats() {
+    const std::span<const glm::vec4> coats = content::HardModeCoatColours(
+        GameData::ColourBlindPalette() ? content::ClothingPalette::ColourBlindSafe : content::ClothingPalette::Standard);
+    return {coats.begin(), coats.end()};
+}
 
 std::span<const AbnormalType> YardSetUpKinds() {
     // In the order of the yard's set-ups; a kind that needs a figure or an object of its own is
@@ -543,7 +553,8 @@ void BuildYardScene(engine::Scene& scene) {
     manager->characterCount = kCrowd;
     manager->charPre = PosedFromAfar(content::EvacueeTemplate(content::CharacterLook::Evacuee()));
     manager->forwardRendererData = GameRendererData();
-    for (const glm::vec4& c : kHardColours) manager->hardCol.push_back(c);
+    // Hard mode: the evacuees' coats vary, in the palette the player chose.
+    manager->hardCol = HardModeCoats();
 
     // Spawn points from the layout tool, with their own seed: the yard looks the same on every run
     // and the game's random sequence is left as it was.

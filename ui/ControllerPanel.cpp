@@ -23,6 +23,7 @@
 #include "ui/FailPanel.h"
 #include "ui/GetBatteryPanel.h"
 #include "ui/GobalPanel.h"
+#include "ui/SettingPanel.h"
 #include "ui/UIManager.h"
 #include "ui/WinPanel.h"
 #include "ui/UiTween.h"
@@ -131,7 +132,8 @@ void ControllerPanel::SetStyle(ControlStyle style) {
             continue;
         }
         const std::string keys = controlhints::BoundControls(bindings, control->ControlName(), style);
-        const std::string text = keys.empty() ? faces.label : keys + " " + faces.label;
+        const std::string label = faces.labelKey.empty() ? faces.label : GameData::GetLanguage(faces.labelKey);
+        const std::string text = keys.empty() ? label : keys + " " + label;
         if (hint) {
             hint->SetText(text);
             hint->SetFontSize(kHintFontSize);
@@ -212,7 +214,8 @@ void ControllerPanel::OnDisable() {
 
 void ControllerPanel::OnPause() {
     SetActive(false);
-    if (GobalPanel* registry = GobalPanel::FindInstance()) registry->OpenSettings();
+    if (GobalPanel* registry = GobalPanel::FindInstance())
+        if (SettingPanel* panel = registry->settingPanel.Get()) panel->SetActive(true);
     SendToAndroid::Instance().SendToAndroidWithItemInfo(SendToAndroid::Instance().OptionScene);
 }
 
@@ -222,6 +225,8 @@ void ControllerPanel::SetActive(bool isActive) {
     group->FadeTo(isActive ? 1.0f : 0.0f, kFadeSeconds);
     group->SetBlocksRaycasts(isActive);
     group->SetInteractable(isActive);
+    // Back from the settings, where the controls may have been rebound: the hints name them anew.
+    if (isActive) SetStyle(m_Style);
 }
 
 void ControllerPanel::SetZoomMask(bool isZoom) {

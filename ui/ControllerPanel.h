@@ -37,6 +37,8 @@ struct ControlFaces {
     /// Shown as a hint: "[E] PASS", the controls bound to the action, then `label`.
     engine::Ref<engine::Text> hintText;
     std::string label;
+    /// The phrase `label` was translated from; when set, the hint follows a change of language.
+    std::string labelKey;
     ControlPlace button;
     /// The hint's width is its text's, plus a margin; `hint.size.x` is ignored.
     ControlPlace hint;

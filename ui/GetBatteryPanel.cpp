@@ -5,6 +5,7 @@
 #include "engine/core/Wiring.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UiSystem.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
 #include "ui/UiTween.h"
@@ -34,6 +35,11 @@ void GetBatteryPanel::ChargeBattery() {
 }
 
 void GetBatteryPanel::SetActive(bool isActive) {
-    if (isActive) uitween::PopIn(canvasGroup.Get(), bg.Get(), kPopSeconds, false);
-    else uitween::PopOut(canvasGroup.Get(), bg.Get(), kPopSeconds);
+    if (isActive) {
+        uitween::PopIn(canvasGroup.Get(), bg.Get(), kPopSeconds, false);
+        if (engine::UiSystem* ui = engine::UiSystem::Current())
+            if (engine::Button* recharge = adBtn.Get()) ui->SetFocus(recharge);
+    } else {
+        uitween::PopOut(canvasGroup.Get(), bg.Get(), kPopSeconds);
+    }
 }

@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "ui/UiTween.h"
 
 namespace {
@@ -38,6 +39,10 @@ void ResultPanel::TakeTouches(bool take) {
         group->SetBlocksRaycasts(take);
         group->SetInteractable(take);
     }
+    // Keys and pads start on the restart: the first arrow or Enter shows it, the next acts.
+    if (take)
+        if (engine::UiSystem* ui = engine::UiSystem::Current())
+            if (engine::Button* restart = restartBtn.Get()) ui->SetFocus(restart);
 }
 
 void ResultPanel::CacheRects() {

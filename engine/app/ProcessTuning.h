@@ -13,3 +13,11 @@ namespace engine {
 void TuneProcessForRendering();
 
 }  // namespace engine
+
+namespace engine {
+
+/// Milliseconds since the kernel started this process (Linux: its start time in /proc, to the
+/// clock tick, 10 ms); 0 where that cannot be read. For start-up figures in the log.
+double MillisecondsSinceProcessStart();
+
+}  // namespace engine

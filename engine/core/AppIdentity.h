@@ -12,6 +12,9 @@ struct AppIdentity {
     /// Lower case, no spaces: a folder and file name.
     std::string name = "engine-app";
     std::string title = "Engine";
+    /// The store's application identifier a phone build was installed as (which store's build it
+    /// is); empty on the desktop.
+    std::string identifier;
 
     static const AppIdentity& Get();
     static void Set(AppIdentity identity);

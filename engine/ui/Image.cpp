@@ -42,6 +42,14 @@ void Image::Populate(const UiDrawContext& context) {
         }
     }
     if (quad.Width() <= 0.0f || quad.Height() <= 0.0f) return;
+    // A hairline (a frame's bar in a small window) is kept one pixel thick about its centre: thinner,
+    // it would fall between pixel centres and vanish along some edges and not others.
+    for (int axis = 0; axis < 2; ++axis)
+        if (const float size = quad.max[axis] - quad.min[axis]; size < 1.0f) {
+            const float centre = (quad.min[axis] + quad.max[axis]) * 0.5f;
+            quad.min[axis] = centre - 0.5f;
+            quad.max[axis] = centre + 0.5f;
+        }
     context.overlay.AddQuad(quad.min, quad.max, uv.min, uv.max, color, m_Texture.get());
 }
 

@@ -187,9 +187,18 @@ constexpr const char* kBests = R"({"format":"night-checkpoint-prefs","version":1
 
 }  // namespace
 
+TEST_F(GameLaunch, APlainStartBootsIntoTheMainMenu) {
+    const GameRun run = Game({"--headless", "--frames", "5"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Starting scene 'Boot'"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Main menu drawn"), std::string::npos) << run.output;
+    // A scripted run needs the yard: it starts there unless told otherwise, and nowhere else.
+    EXPECT_EQ(Game({"--headless", "--autoplay", "--scene", "MainMenu"}).status, 2);
+}
+
 TEST_F(GameLaunch, EveryLaunchWithoutASeedIsANewRunAndSaysWhichSoItCanBeReplayed) {
-    const GameRun first = Game({"--headless", "--frames", "2"});
-    const GameRun second = Game({"--headless", "--frames", "2"});
+    const GameRun first = Game({"--headless", "--scene", "13_3", "--frames", "2"});
+    const GameRun second = Game({"--headless", "--scene", "13_3", "--frames", "2"});
     ASSERT_EQ(first.status, 0) << first.output;
     ASSERT_EQ(second.status, 0) << second.output;
     const std::string a = SeedOf(first.output), b = SeedOf(second.output);
@@ -204,7 +213,7 @@ TEST_F(GameLaunch, EveryLaunchWithoutASeedIsANewRunAndSaysWhichSoItCanBeReplayed
             if (line.find("Night set up") != std::string::npos) out += line + "\n";
         return out;
     };
-    const GameRun replay = Game({"--headless", "--frames", "2", "--seed", a});
+    const GameRun replay = Game({"--headless", "--scene", "13_3", "--frames", "2", "--seed", a});
     ASSERT_EQ(replay.status, 0) << replay.output;
     EXPECT_EQ(SeedOf(replay.output), a);
     EXPECT_FALSE(nights(first.output).empty());

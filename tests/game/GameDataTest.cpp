@@ -163,6 +163,43 @@ TEST_F(GameDataTest, ControlReadersSeeAButtonDownForOneFrameOnly) {
     EXPECT_EQ(GameData::GetRotateInput(), glm::vec2(0.0f, 0.25f));
 }
 
+TEST_F(GameDataTest, InvertedLookTurnsOnlyTheVerticalAxisUpsideDown) {
+    GameData::SetInvertLook(true);
+    GetInput().AddAxisDelta("Mouse X", 3.0f);
+    GetInput().SetAxis("Mouse Y", 0.25f);
+    Step(0.05);
+    EXPECT_NEAR(GameData::GetRotateInput().x, 3.0f / 0.05f, 1e-3f);
+    EXPECT_NEAR(GameData::GetRotateInput().y, -0.25f, 1e-6f);
+    GameData::SetInvertLook(false);
+    EXPECT_NEAR(GameData::GetRotateInput().y, 0.25f, 1e-6f);
+}
+
+TEST_F(GameDataTest, DesktopSettingsHaveTheirDefaultsAndAStoredScaleStaysInItsRange) {
+    EXPECT_FALSE(GameData::InvertLook());
+    EXPECT_TRUE(GameData::PauseOnFocusLoss());
+    EXPECT_FALSE(GameData::ColourBlindPalette());
+    EXPECT_FALSE(GameData::Fullscreen());
+    EXPECT_TRUE(GameData::Vsync());
+    EXPECT_EQ(GameData::Quality(), -1) << "no choice yet: the boot picks one for the device";
+    // A hand-edited file may hold anything.
+    const struct {
+        float stored;
+        float read;
+    } kScales[] = {{0.75f, 0.75f}, {0.2f, GameData::kMinRenderScale}, {3.0f, 1.0f}, {std::nanf(""), 1.0f}, {-1.0f, GameData::kMinRenderScale}};
+    for (const auto& c : kScales) {
+        engine::Prefs::SetFloat("RenderScale", c.stored);
+        EXPECT_FLOAT_EQ(GameData::RenderScale(), c.read) << c.stored;
+    }
+    GameData::SetRenderScale(0.1f);
+    EXPECT_FLOAT_EQ(engine::Prefs::GetFloat("RenderScale", 0.0f), GameData::kMinRenderScale);
+    for (const auto& [stored, read] : {std::pair{2, 2}, std::pair{7, -1}, std::pair{-3, -1}}) {
+        engine::Prefs::SetInt("Quality", stored);
+        EXPECT_EQ(GameData::Quality(), read) << stored;
+    }
+    GameData::SetQuality(9);
+    EXPECT_EQ(GameData::Quality(), 2);
+}
+
 TEST_F(GameDataTest, KeepUnicodeLogsEachDistinctCodeUnitOnceInAscendingHex) {
     const struct {
         const char* text;

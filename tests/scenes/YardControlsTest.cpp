@@ -14,7 +14,7 @@
 #include "ui/ControllerPanel.h"
 #include "ui/FailPanel.h"
 #include "ui/GetBatteryPanel.h"
-#include "ui/PauseCard.h"
+#include "ui/SettingPanel.h"
 #include "ui/UIManager.h"
 #include "ui/WinPanel.h"
 
@@ -142,7 +142,7 @@ TEST_F(YardControlsTest, NoKeyPadOrClickActsBehindAPanelOrAHiddenHud) {
         m_Manager = GameManager::FindInstance();
         m_Player = m_Manager->player.Get();
         m_Hud = UIManager::Instance()->ControllerPanel.Get();
-        m_Pause = ActiveScene().FindObjectOfType<PauseCard>(true);
+        m_Pause = GetEngine().Scenes().FindObjectOfType<SettingPanel>(true);
         for (auto& [control, object] : m_Controls) object = m_Hud->GetObject().Find(control);
         const glm::vec2 pass = CentreOf("PassButton");
         const glm::vec2 zoom = CentreOf("ZoomButton");

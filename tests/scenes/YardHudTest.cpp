@@ -16,7 +16,7 @@
 #include "ui/FailPanel.h"
 #include "ui/GetBatteryPanel.h"
 #include "ui/WinPanel.h"
-#include "ui/PauseCard.h"
+#include "ui/SettingPanel.h"
 #include "ui/UIManager.h"
 
 #include <map>

@@ -19,7 +19,7 @@
 #include "ui/ControllerPanel.h"
 #include "ui/FailPanel.h"
 #include "ui/GetBatteryPanel.h"
-#include "ui/PauseCard.h"
+#include "ui/SettingPanel.h"
 #include "ui/UIManager.h"
 #include "ui/WinPanel.h"
 
@@ -232,7 +232,7 @@ TEST_F(YardLookTest, ThePanelsStandCentredAndTheirTitlesRead) {
     ExpectDialog(Shoot("battery"), m_Panels->GetBatteryPanel->GetObject(), "Dialog", "Dialog/Question", kPhosphorInk);
     m_Panels->GetBatteryPanel->SetActive(false);
 
-    PauseCard* pause = ActiveScene().FindObjectOfType<PauseCard>(true);
+    SettingPanel* pause = GetEngine().Scenes().FindObjectOfType<SettingPanel>(true);
     ASSERT_NE(pause, nullptr);
     pause->SetActive(true);
     Wait(0.6);
@@ -244,10 +244,13 @@ TEST_F(YardLookTest, ThePanelsStandCentredAndTheirTitlesRead) {
     Wait(3.0);
     const Frame fail = Shoot("fail");
     ExpectDialog(fail, m_Panels->FailPanel->GetObject(), "Card", "Card/Title", kAlertInk);
-    // Without a menu to go back to, the restart button stands alone in the middle.
+    // The way back to the menu and the restart stand side by side, either side of the middle.
     const engine::UiRect restart = RectOf("Card/RestartButton", m_Panels->FailPanel->GetObject());
-    EXPECT_NEAR((restart.min.x + restart.max.x) * 0.5f, Screen().x * 0.5f, 1.0f);
+    const engine::UiRect menu = RectOf("Card/MenuButton", m_Panels->FailPanel->GetObject());
+    EXPECT_LT(menu.max.x, Screen().x * 0.5f);
+    EXPECT_GT(restart.min.x, Screen().x * 0.5f);
     EXPECT_GT(fail.CountNear(restart, kPhosphorInk, 40), 100) << "its label is drawn";
+    EXPECT_GT(fail.CountNear(menu, kPhosphorInk, 40), 100) << "its label is drawn";
     m_Panels->FailPanel->SetActive(false);
     Wait(0.5);
 

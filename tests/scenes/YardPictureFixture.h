@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testing_support {
@@ -79,6 +80,8 @@ protected:
     virtual glm::ivec2 Window() const { return {1280, 720}; }
     /// The folder under artifacts/ that this fixture's pictures go to.
     virtual const char* PictureFolder() const = 0;
+    /// The scene the pictures are of: the yard unless a fixture says otherwise.
+    virtual const char* StartScene() const { return "13_3"; }
     /// The kind of anomaly the yard's first night sets up, or the usual draw.
     virtual std::optional<AbnormalType> FirstNight() const { return std::nullopt; }
 
@@ -98,8 +101,9 @@ protected:
         if (const std::optional<AbnormalType> kind = FirstNight()) GameManager::FirstNightKind = *kind;
         GameScenesTest::SetUp();
         ASSERT_TRUE(m_Render->HasGpu()) << "no offscreen GL context";
-        GetEngine().Scenes().LoadScene("13_3");
+        GetEngine().Scenes().LoadScene(StartScene());
         Wait(0.5);
+        if (std::string_view(StartScene()) != "13_3") return;
         m_Manager = GameManager::FindInstance();
         ASSERT_NE(m_Manager, nullptr);
     }

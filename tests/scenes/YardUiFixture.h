@@ -10,7 +10,7 @@
 #include "player/Player.h"
 #include "tests/scenes/GameScenesTest.h"
 #include "ui/ControllerPanel.h"
-#include "ui/PauseCard.h"
+#include "ui/SettingPanel.h"
 #include "ui/UIManager.h"
 
 #include <map>
@@ -43,7 +43,7 @@ protected:
         ASSERT_NE(m_Player, nullptr);
         m_Hud = UIManager::Instance()->ControllerPanel.Get();
         ASSERT_NE(m_Hud, nullptr);
-        m_Pause = ActiveScene().FindObjectOfType<PauseCard>(true);
+        m_Pause = GetEngine().Scenes().FindObjectOfType<SettingPanel>(true);
         ASSERT_NE(m_Pause, nullptr);
         for (const char* name : {"PassButton", "MarkButton", "SpeedUpButton", "ZoomButton", "NightVisionButton", "AimSign",
                                  "ZoomBar", "PauseButton"}) {
@@ -122,7 +122,7 @@ protected:
     GameManager* m_Manager = nullptr;
     Player* m_Player = nullptr;
     ControllerPanel* m_Hud = nullptr;
-    PauseCard* m_Pause = nullptr;
+    SettingPanel* m_Pause = nullptr;
     std::map<std::string, engine::Object*> m_Controls;
 };
 
