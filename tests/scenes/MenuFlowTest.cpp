@@ -13,7 +13,9 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "content/character/ClothingPalette.h"
 #include "game/ControlNames.h"
+#include "game/GameManager.h"
 #include "game/GameData.h"
 #include "game/PrefKeys.h"
 #include "tests/scenes/GameScenesTest.h"
@@ -216,6 +218,27 @@ TEST_F(MenuFlowTest, EveryChoiceStepsThroughItsValuesAndStoresThem) {
         EXPECT_EQ(after, (before + 1) % static_cast<int>(choice.valueKeys.size())) << "button " << i;
         EXPECT_EQ(choice.value->GetText(), GameData::GetLanguage(choice.valueKeys[static_cast<std::size_t>(after)]));
     }
+}
+
+TEST_F(MenuFlowTest, TheColourBlindPaletteDressesTheHardModesCrowdFromItsNextNight) {
+    const auto coats = [](content::ClothingPalette palette) {
+        const std::span<const glm::vec4> c = content::HardModeCoatColours(palette);
+        return std::vector<glm::vec4>(c.begin(), c.end());
+    };
+    GameData::SetColourBlindPalette(true);
+    Open("13_3");
+    GameManager* manager = GameManager::FindInstance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->hardCol, coats(content::ClothingPalette::ColourBlindSafe));
+    // Turned off in the pause: the run's next nights are dressed in the standard coats.
+    SettingPanel& settings = Settings();
+    UIManager::Instance()->ControllerPanel->OnPause();
+    Simulate(0.4);
+    for (SettingPanel::Choice& c : settings.choices)
+        if (c.button->GetObject().Parent()->Parent()->GetComponentInChildren<engine::Text>(true)->GetText() == GameData::GetLanguage("ColourBlindPalette"))
+            c.button->Press();
+    EXPECT_FALSE(GameData::ColourBlindPalette());
+    EXPECT_EQ(manager->hardCol, coats(content::ClothingPalette::Standard));
 }
 
 TEST_F(MenuFlowTest, ChoosingALanguageRelabelsTheMenuAndTheSettingsAtOnce) {
