@@ -1,5 +1,7 @@
 # Every dependency is a Debian package installed by scripts/setup; nothing is downloaded here.
 find_package(PkgConfig REQUIRED)
+find_package(CURL REQUIRED)
+find_package(Threads REQUIRED)
 find_package(fmt CONFIG REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)

@@ -1,6 +1,7 @@
 #include "engine/app/AppHost.h"
 
 #include "engine/input/SdlInputDevices.h"
+#include "engine/net/WebRequest.h"
 
 #include <SDL2/SDL.h>
 
@@ -38,6 +39,8 @@ AppHost::AppHost(AppHostOptions options)
 
 AppHost::~AppHost() {
     m_Engine.Scenes().UnloadAll();
+    // No transfer outlives the program's objects that wait for it.
+    WebRequest::CancelAll();
     m_Audio.reset();
     m_Ui.reset();
     m_Feed.reset();
