@@ -125,21 +125,6 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-void render_crowd_frame_ms(benchmark::State& state) {
-    Yard yard;
-    if (!yard.render->HasGpu()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    std::vector<double> frames;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        yard.Frame();
-        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    ReportFigure(state, Median(frames), "ms");
-}
-BENCHMARK(render_crowd_frame_ms)->Iterations(120)->Repetitions(3)->UseRealTime();
 
 /// The crowd's median frame with the settings screen's choices: a quality preset, a render scale.
 void RenderCrowdWith(benchmark::State& state, int qualityLevel, float renderScale) {
@@ -160,6 +145,8 @@ void RenderCrowdWith(benchmark::State& state, int qualityLevel, float renderScal
     }
     ReportFigure(state, Median(frames), "ms");
 }
+void render_crowd_frame_ms(benchmark::State& state) { RenderCrowdWith(state, engine::RenderQuality::kMedium, 1.0f); }
+BENCHMARK(render_crowd_frame_ms)->Iterations(120)->Repetitions(3)->UseRealTime();
 void render_crowd_frame_low_ms(benchmark::State& state) { RenderCrowdWith(state, engine::RenderQuality::kLow, 1.0f); }
 void render_crowd_frame_high_ms(benchmark::State& state) { RenderCrowdWith(state, engine::RenderQuality::kHigh, 1.0f); }
 /// Half the rows and columns, stretched onto the window: what the scale saves and the stretch costs.

@@ -100,24 +100,6 @@ protected:
     }
     PixelGridPass& AddPixelGrid() { return Render().Pipeline().AddFeature<PassFeature<PixelGridPass>>("PixelGrid").m_Pass; }
 
-    /// Ground, boxes and capsules under two spot lights in fog, the night sky without its
-    /// twinkling stars: most of what a camera draws.
-    void BuildNightScene() {
-        engine::Camera* camera = AddCamera({0.0f, 3.0f, -9.0f}, {0.0f, 0.8f, 2.0f}, 55.0f);
-        camera->SetClearFlags(engine::CameraClear::Skybox);
-        AddShape(engine::PrimitiveType::Plane, {0, 0, 0}, {0.35f, 0.33f, 0.3f, 1.0f}, glm::vec3(4.0f));
-        const glm::vec4 colours[] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.6f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1}};
-        for (int i = 0; i < 3; ++i) {
-            const float x = -3.0f + 3.0f * static_cast<float>(i);
-            AddShape(engine::PrimitiveType::Box, {x, 0.5f, 2.0f}, colours[i]);
-            AddShape(engine::PrimitiveType::Capsule, {x + 1.0f, 1.0f, 4.0f}, colours[(i + 1) % 3]);
-        }
-        AddLight(engine::LightType::Spot, {-3, 6, -2}, {-2, 0, 3}, 6.0f, 25.0f)->SetSpotAngle(50.0f);
-        AddLight(engine::LightType::Spot, {4, 6, -1}, {2, 0, 4}, 6.0f, 25.0f)->SetSpotAngle(40.0f);
-        Environment().fog.mode = engine::FogMode::Exponential;
-        Environment().fog.density = 0.03f;
-        Environment().sky.starCount = 0;
-    }
 
     /// Rises of `channel` through mid-grey along row `y` (or column `x` when `alongRow` is false):
     /// a pattern of one frame pixel on, one off shows this many times per line of the frame.
@@ -148,7 +130,7 @@ protected:
 };
 
 TEST_F(RenderScaleTest, AtScaleOneTheWindowIsDrawnExactlyAsWithoutAScale) {
-    BuildNightScene();
+    BuildNightScene(false);
     // Passes that read the camera's colour are part of what must not change.
     Render().Pipeline().AddFeature<PassFeature<CameraColourPass>>("CameraColour");
     m_Ui.AddQuad({10, 10}, {60, 30}, {0, 0}, {1, 1}, {1, 0.5f, 0, 0.8f}, nullptr);
@@ -421,7 +403,7 @@ TEST_F(RenderScaleTest, FourSamplesSmoothTheEdgesTheFrameHadStaircased) {
 }
 
 TEST_F(RenderScaleTest, ANewKindOfCameraTargetIsWarmedUpBeforeItsFirstFrame) {
-    BuildNightScene();
+    BuildNightScene(false);
     Render().RequestWarmup();
     RenderFrame();
     RenderFrame();
@@ -506,7 +488,7 @@ TEST_F(RenderScaleTest, VsyncStartsAsTheSurfaceOptionsSay) {
 
 TEST_F(RenderScaleTest, QualityPresetsRetuneTheRendererAndMediumIsTheDevicesOwn) {
     StartRenderer({1280, 720}, engine::VideoBackend::Auto);
-    BuildNightScene();
+    BuildNightScene(false);
     const engine::RendererTuning device = engine::RendererTuning::ForDevice(GpuRenderer().Device());
     const bool software = engine::RendererTuning::IsSoftwareRasteriser(GpuRenderer().Device());
     ASSERT_TRUE(software) << "these figures are llvmpipe's";

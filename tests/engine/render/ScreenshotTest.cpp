@@ -16,22 +16,6 @@ namespace {
 
 class ScreenshotTest : public RenderTest {
 protected:
-    /// Ground, boxes and capsules, two spot lights, fog and the night sky.
-    void BuildNightScene() {
-        engine::Camera* camera = AddCamera({0.0f, 3.0f, -9.0f}, {0.0f, 0.8f, 2.0f}, 55.0f);
-        camera->SetClearFlags(engine::CameraClear::Skybox);
-        AddShape(engine::PrimitiveType::Plane, {0, 0, 0}, {0.35f, 0.33f, 0.3f, 1.0f}, glm::vec3(4.0f));
-        const glm::vec4 colours[] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.6f, 0.9f, 1}, {0.9f, 0.8f, 0.3f, 1}};
-        for (int i = 0; i < 3; ++i) {
-            const float x = -3.0f + 3.0f * static_cast<float>(i);
-            AddShape(engine::PrimitiveType::Box, {x, 0.5f, 2.0f}, colours[i]);
-            AddShape(engine::PrimitiveType::Capsule, {x + 1.0f, 1.0f, 4.0f}, colours[(i + 1) % 3]);
-        }
-        AddLight(engine::LightType::Spot, {-3, 6, -2}, {-2, 0, 3}, 6.0f, 25.0f)->SetSpotAngle(50.0f);
-        AddLight(engine::LightType::Spot, {4, 6, -1}, {2, 0, 4}, 6.0f, 25.0f)->SetSpotAngle(40.0f);
-        Environment().fog.mode = engine::FogMode::Exponential;
-        Environment().fog.density = 0.03f;
-    }
 
     struct Image {
         int width = 0;
