@@ -45,3 +45,8 @@ foreach(dep fmt::fmt glm::glm nlohmann_json::nlohmann_json SDL2::SDL2 GLEW::GLEW
     endif()
   endif()
 endforeach()
+
+# The Android bridge over JNI and its test against a real JVM (Debian: default-jdk-headless).
+# Optional: without a JDK neither is built.
+find_package(JNI COMPONENTS JVM)
+find_package(Java COMPONENTS Development)

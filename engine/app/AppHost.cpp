@@ -33,7 +33,10 @@ AppHostOptions Identified(AppHostOptions options) {
 }  // namespace
 
 AppHost::AppHost(AppHostOptions options)
-    : m_Options(Identified(std::move(options))), m_Engine(m_Options.engine), m_Platform(m_Engine, {.prefsFile = m_Options.prefsFile}) {
+    : m_Options(Identified(std::move(options))),
+      m_Engine(m_Options.engine),
+      m_Platform(m_Engine, {.prefsFile = m_Options.prefsFile}),
+      m_HostMessages(m_Engine) {
     PointerInput::SetCurrent(&m_Pointers);
 }
 

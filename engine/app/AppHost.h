@@ -4,6 +4,7 @@
 #include "engine/core/AppIdentity.h"
 #include "engine/core/Engine.h"
 #include "engine/input/PointerEvents.h"
+#include "engine/platform/HostMessages.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/GlSurface.h"
 #include "engine/render/RenderSystem.h"
@@ -66,6 +67,7 @@ public:
 
     Engine& GetEngine() { return m_Engine; }
     Platform& GetPlatform() { return m_Platform; }
+    HostMessages& GetHostMessages() { return m_HostMessages; }
     Input& GetInput() { return m_Platform.GetInput(); }
     PointerInput& Pointers() { return m_Pointers; }
     /// These need Open().
@@ -91,6 +93,8 @@ private:
     AppHostOptions m_Options;
     Engine m_Engine;
     Platform m_Platform;
+    /// The hosting app's calls into the scene objects, run at the start of each frame.
+    HostMessages m_HostMessages;
     PointerInput m_Pointers;
     std::optional<RenderSystem> m_Render;
     std::unique_ptr<SdlInputDevices> m_Devices;
