@@ -2,10 +2,12 @@
 
 #include "engine/core/Routine.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace engine {
@@ -18,6 +20,10 @@ class Texture;
 class LoadImageMgr {
 public:
     using Texture = std::shared_ptr<engine::Texture>;
+
+    /// Widest and tallest picture decoded, in pixels: a promotion button needs far less, and a
+    /// bigger one would only cost memory (4096 x 4096 RGBA is 64 MiB already).
+    static constexpr int kMaxSide = 4096;
 
     static LoadImageMgr& instance();
 
@@ -36,8 +42,14 @@ public:
     /// The cache folder, created when missing.
     std::string GetLocalPath();
 
+    /// Decodes a PNG or JPEG body into an RGBA8 texture, top row first; null with `error` set for
+    /// anything else, a body over the web request's cap, or a picture over kMaxSide either way.
+    static Texture DecodeImage(std::span<const std::uint8_t> bytes, std::string& error);
+
     /// The memory cache (tests).
     const std::map<std::string, Texture>& Cached() const { return imageDic; }
+    /// Forgets the memory cache as a new run of the game would (tests).
+    void ClearMemoryCacheForTesting() { imageDic.clear(); }
 
 private:
     std::map<std::string, Texture> imageDic;

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace engine {
@@ -52,6 +54,12 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->cancel->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
+/// Whole milliseconds for curl, where 0 means "no limit": a limit under a millisecond stays one.
+long Milliseconds(double seconds) {
+    constexpr double kMaxMs = 24.0 * 3600.0 * 1000.0;
+    return static_cast<long>(std::clamp(std::ceil(seconds * 1000.0), 1.0, kMaxMs));
+}
+
 }  // namespace
 
 bool WebRequest::IsWebAddress(std::string_view url) {
@@ -61,7 +69,13 @@ bool WebRequest::IsWebAddress(std::string_view url) {
             if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
         return url.size() > scheme.size();
     };
-    return starts("http://") || starts("https://");
+    // A control character or a space would let an address end early at a NUL, or smuggle another
+    // line into the request; a real address has them percent-encoded.
+    const bool plain = std::none_of(url.begin(), url.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7f;
+    });
+    return plain && (starts("http://") || starts("https://"));
 }
 
 WebRequest::WebRequest(std::string url, WebRequestOptions options) : m_Url(std::move(url)), m_Options(options) {}
@@ -83,19 +97,31 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, WebRequestOptions o
         workers.running.push_back(request);
         ++workers.threads;
     }
-    // The thread keeps the request alive until it is done; a caller that lets go of it first
-    // has cancelled it (see the destructor of the last caller's handle: nothing waits for it).
-    std::thread([request] {
-        request->Run();
-        Registry& registry = Workers();
-        std::lock_guard lock(registry.mutex);
-        std::erase_if(registry.running, [&](const std::weak_ptr<WebRequest>& w) {
-            const auto r = w.lock();
-            return !r || r == request;
-        });
-        --registry.threads;
-        registry.idle.notify_all();
-    }).detach();
+    // The thread keeps the request alive until it is done, so a caller may let go of it at any
+    // time; CancelAll still reaches it through the registry.
+    try {
+        std::thread([request] {
+            request->Run();
+            Registry& registry = Workers();
+            std::lock_guard lock(registry.mutex);
+            std::erase_if(registry.running, [&](const std::weak_ptr<WebRequest>& w) {
+                const auto r = w.lock();
+                return !r || r == request;
+            });
+            --registry.threads;
+            registry.idle.notify_all();
+        }).detach();
+    } catch (const std::system_error& e) {
+        // No thread to be had: the request ends here, and CancelAll must not wait for it.
+        {
+            std::lock_guard lock(workers.mutex);
+            std::erase_if(workers.running, [&](const std::weak_ptr<WebRequest>& w) { return w.lock() == request; });
+            --workers.threads;
+        }
+        request->m_Result = Result::ConnectionError;
+        request->m_Error = fmt::format("could not start a worker thread: {}", e.what());
+        request->m_Done.store(true, std::memory_order_release);
+    }
     return request;
 }
 
@@ -106,10 +132,14 @@ void WebRequest::Run() {
     Result result = Result::ConnectionError;
     long status = 0;
     std::string error;
-    if (!curl) {
+    // Outlives the handle, which may write to it until it is cleaned up.
+    char message[CURL_ERROR_SIZE] = {};
+    if (m_Cancel.load(std::memory_order_relaxed)) {
+        result = Result::Cancelled;
+        error = "cancelled";
+    } else if (!curl) {
         error = "could not start a transfer";
     } else {
-        char message[CURL_ERROR_SIZE] = {};
         curl_easy_setopt(curl, CURLOPT_URL, m_Url.c_str());
         // Redirects stay on the web: a redirect to file:// or another scheme is refused.
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -124,18 +154,25 @@ void WebRequest::Run() {
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
         curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-        if (m_Options.timeoutSeconds > 0.0)
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_Options.timeoutSeconds * 1000.0));
+        // An announced length over the cap ends the transfer before any of the body comes; a body
+        // of unknown length (or a compressed one) is still held to the cap as it arrives.
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(std::min<std::size_t>(m_Options.maxBodyBytes, std::size_t{1} << 62)));
+        if (m_Options.timeoutSeconds > 0.0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, Milliseconds(m_Options.timeoutSeconds));
         if (m_Options.connectTimeoutSeconds > 0.0)
-            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_Options.connectTimeoutSeconds * 1000.0));
+            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(m_Options.connectTimeoutSeconds));
         const CURLcode code = curl_easy_perform(curl);
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        if (transfer.tooLarge) {
+        if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
             result = Result::TooLarge;
             error = fmt::format("the answer is larger than {} bytes", m_Options.maxBodyBytes);
         } else if (code == CURLE_ABORTED_BY_CALLBACK) {
             result = Result::Cancelled;
             error = "cancelled";
+        } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+            // Only a redirect gets here (the address itself was checked): it led off the web.
+            result = Result::Refused;
+            error = message[0] ? message : curl_easy_strerror(code);
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
             result = Result::TimedOut;
             error = message[0] ? message : curl_easy_strerror(code);
@@ -148,8 +185,8 @@ void WebRequest::Run() {
         } else {
             result = Result::Success;
         }
-        curl_easy_cleanup(curl);
     }
+    if (curl) curl_easy_cleanup(curl);
     if (result != Result::Success) body.clear();
     m_Body = std::move(body);
     m_Status = status;

@@ -20,7 +20,9 @@ struct WebRequestOptions {
 };
 
 /// One HTTP or HTTPS GET on a worker thread. The caller keeps the shared handle and polls IsDone()
-/// on the main thread (a routine's `co_await WaitUntil{[r] { return r->IsDone(); }}`); everything
+/// on the main thread (a routine keeps the handle in a local and waits with
+/// `co_await WaitUntil{[raw = request.get()] { return raw->IsDone(); }}`: a shared handle copied
+/// into the wait lost a count under g++ 12 and was freed while still in use); everything
 /// but IsDone and Cancel may be read only once it is done. A request nobody holds any more runs to
 /// its end or its time-out on its own thread; CancelAll stops them all at shutdown. Only http://
 /// and https:// addresses are fetched, redirects included: anything else (file://, ftp://, no
@@ -37,7 +39,7 @@ public:
         ProtocolError,
         TimedOut,
         TooLarge,
-        /// Not an http or https address.
+        /// Not an http or https address, or redirected to one that is not.
         Refused,
         Cancelled,
     };
