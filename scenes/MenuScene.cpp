@@ -4,6 +4,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -12,8 +13,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "scenes/AudioRig.h"
+#include "scenes/PromoUi.h"
 #include "scenes/SettingsUi.h"
 #include "scenes/UiKit.h"
+#include "ui/ClickWebtoButtonNew.h"
 #include "ui/MainMenuPanel.h"
 
 using engine::Object;
@@ -104,4 +107,10 @@ void BuildMainMenuScene(engine::Scene& scene) {
         menu->moreFun = &more->GetObject();
         more->GetObject().SetActive(false);
     }
+
+    // The host app's cross-promotion, in the right-hand column: a phone build's, whose host shows
+    // the ads it pays for. A desktop has no host and asks no server anything unless a promotion
+    // server is set up in the settings (scripts/promo-demo does).
+    if (!desktop || engine::Prefs::HasKey(promo_keys::kEndpoint) || engine::Prefs::HasKey(promo_keys::kEndpointOther))
+        BuildPromotion(scene, canvas);
 }
