@@ -78,24 +78,6 @@ bool IsSpace(char32_t c) {
 /// Bytes `c` takes in UTF-8; `c` is a valid code point (the decoder replaced anything else).
 std::size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 void ExampleVi::Awake() {
@@ -266,7 +248,7 @@ std::string ExampleVi::RegionNameFromPage(std::string_view page) {
     while (end > first && IsSpace(text[end - 1])) --end;
     std::string name;
     name.reserve(kMaxPageRegionBytes);
-    for (std::size_t i = first; i < end; ++i) AppendUtf8(name, text[i]);
+    for (std::size_t i = first; i < end; ++i) engine::AppendUtf8(name, text[i]);
     return name;
 }
 

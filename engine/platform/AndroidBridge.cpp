@@ -1,6 +1,7 @@
 #include "engine/platform/AndroidBridge.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/platform/HostMessages.h"
 
 #include <algorithm>
@@ -14,24 +15,6 @@ namespace {
 /// Characters of a Java text read at most (a host's exception message, a package name, an
 /// inbound call); the rest is cut, as HostMessages would drop it anyway.
 constexpr jsize kMaxJavaChars = static_cast<jsize>(HostMessages::kMaxTextBytes);
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 /// Java's UTF-16 to UTF-8 (not JNI's modified UTF-8, which splits characters beyond the basic
 /// plane into two and writes NUL as two bytes); an unpaired surrogate becomes U+FFFD.
