@@ -54,7 +54,7 @@ inline engine::Tweener ScaleX(engine::Object& object, float x, float seconds) {
         .SetTarget(&object);
 }
 
-/// How a dialog (the battery offer, the pause card) comes: its body scales in with a bounce while
+/// How a dialog (the battery offer) comes: its body scales in with a bounce while
 /// the panel fades in over `seconds`. It takes every touch from the start, so nothing behind it
 /// answers; its own buttons answer at once when `answersAtOnce`, else once it is in.
 void PopIn(engine::CanvasGroup* group, engine::Object* body, float seconds, bool answersAtOnce);
