@@ -60,6 +60,12 @@ void ShowFailPanel() {
     if (FailPanel* panel = UIManager::Instance()->FailPanel.Get()) panel->SetActive(true);
 }
 
+/// The moment a run is lost with an anomaly in the yard: the fail panel's still of it, taken now.
+void TakeFailStill() {
+    if (UIManager* ui = UIManager::FindInstance())
+        if (FailPanel* panel = ui->FailPanel.Get()) panel->TakeStill();
+}
+
 }  // namespace
 
 ::Abnormal* GameManager::Abnormal() const { return m_Abnormal.Get(); }
@@ -230,6 +236,8 @@ void GameManager::SetAbnormal() {
 }
 
 void GameManager::ComeBack(bool isPass) {
+    // A decision that will fail the run over an anomaly: seen before the crowd walks off with it.
+    if (m_Abnormal && (isPass || (player && !player->MarkCorrect && m_GuardDamage >= kGuardDamageLimit))) TakeFailStill();
     IsPass = isPass;
     comeBackCount = 0;
     reachTargetCount = 0;
@@ -317,6 +325,7 @@ void GameManager::Fail() {
 }
 
 void GameManager::Explosion() {
+    TakeFailStill();
     if (ControllerPanel* hud = Hud()) hud->SetActive(false);
     IsPause = true;
     engine::Log::Info("Explosion: the run ends");

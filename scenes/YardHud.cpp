@@ -5,6 +5,7 @@
 #include "content/hud/HudTextures.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -320,6 +321,43 @@ Panel* ResultPanelAt(engine::Scene& scene, Object* canvas, const char* name, std
     return panel;
 }
 
+/// Four corner brackets round `parent`'s rect, `length` along each side.
+void Brackets(engine::Scene& scene, Object* parent, glm::vec4 colour, float length, float thickness) {
+    for (const glm::vec2 corner : {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(0, 1), glm::vec2(1, 1)})
+        for (const glm::vec2 size : {glm::vec2(length, thickness), glm::vec2(thickness, length)})
+            Plate(Node(scene, "Bracket", parent, corner, corner, {0, 0}, size), colour)->SetRaycastTarget(false);
+}
+
+/// The fail panel's still: a picture between the ornaments and the buttons of the card (grown to
+/// hold it while it is shown), a mark over the anomaly and a caption under it, and the hidden
+/// camera that takes it. Hidden until a failure has an anomaly to show.
+void FailStill(engine::Scene& scene, FailPanel& panel) {
+    Object* card = panel.titleRect->GetObject().Parent();
+    panel.card = card->GetComponent<engine::RectTransform>();
+    // In the card grown by FailPanel::kStillCardGrowth: the ornaments settle 180 units above its
+    // middle and the buttons' tops 325 below it; the picture and its caption fit between them.
+    constexpr glm::vec2 kPicture{704, 396};
+    Object* still = Node(scene, "Still", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -38}, kPicture);
+    engine::Image* picture = Plate(still, glm::vec4(1.0f));
+    picture->SetRaycastTarget(false);
+    // Made now, at its size, so the warm-up after the scene loads draws the picture's kind of
+    // texture and showing it compiles nothing.
+    picture->SetTexture(std::make_shared<engine::Texture>(FailPanel::kStillPixels.x, FailPanel::kStillPixels.y,
+                                                          engine::Texture::Format::RGBA8));
+    Frame(scene, still, kPhosphorDim, 2.0f);
+    Object* mark = Node(scene, "Mark", still, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {80, 80});
+    Brackets(scene, mark, kAlert, 22.0f, 5.0f);
+    Object* caption = Node(scene, "Caption", still, {0.5f, 0}, {0.5f, 1}, {0, -6}, {kPicture.x, 52});
+    panel.stillCaption = Label(scene, caption, "", 34.0f, kAlert);
+    panel.stillRoot = still;
+    panel.stillImage = picture;
+    panel.stillMark = mark->GetComponent<engine::RectTransform>();
+    Object* eye = scene.CreateObject("FailStillCamera");
+    panel.stillCamera = eye->AddComponent<engine::Camera>();
+    eye->SetActive(false);
+    still->SetActive(false);
+}
+
 GetBatteryPanel* BatteryPanel(engine::Scene& scene, Object* canvas) {
     auto [root, group] = Overlay(scene, canvas, "GetBatteryPanel", 0.45f);
     auto* panel = root->AddComponent<GetBatteryPanel>();
@@ -350,5 +388,6 @@ void BuildYardHud(engine::Scene& scene, UIManager& registry) {
                         {0, -4}, {140, 80});
     win->timeTxt = Label(scene, time, "00:00", 44.0f, kPhosphor);
     registry.FailPanel = ResultPanelAt<FailPanel>(scene, canvas, "FailPanel", "Fail", kAlert, content::EmblemTexture(false));
+    FailStill(scene, *registry.FailPanel);
     registry.GetBatteryPanel = BatteryPanel(scene, canvas);
 }

@@ -42,6 +42,10 @@ bool FrameReadback::ReadSurface(std::vector<std::uint8_t>& rgba, glm::ivec2& siz
     return Read(m_Targets.SurfaceFramebuffer(), m_Targets.SurfaceSize(), rgba, size);
 }
 
+bool FrameReadback::ReadCameraCorner(glm::ivec2 size, std::vector<std::uint8_t>& rgba, glm::ivec2& read) const {
+    return Read(m_Targets.ResolvedCameraFramebuffer(), size, rgba, read);
+}
+
 bool FrameReadback::Read(std::uint32_t framebuffer, glm::ivec2 source, std::vector<std::uint8_t>& rgba, glm::ivec2& size) const {
     size = source;
     if (size.x <= 0 || size.y <= 0) return false;

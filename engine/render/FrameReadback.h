@@ -20,6 +20,9 @@ public:
     FrameReadback& operator=(const FrameReadback&) = delete;
 
     bool ReadSurface(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
+    /// The `size` pixels at the bottom left of the camera frame (its samples resolved first, in
+    /// the camera's viewport).
+    bool ReadCameraCorner(glm::ivec2 size, std::vector<std::uint8_t>& rgba, glm::ivec2& read) const;
     /// Copies the surface aside on the GPU (no wait).
     void RetainFrame();
     bool ReadRetained(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;

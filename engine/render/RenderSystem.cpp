@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/OverlayList.h"
@@ -11,6 +12,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/RendererTuning.h"
 #include "engine/render/Screenshot.h"
+#include "engine/render/Texture.h"
 
 #include <SDL2/SDL.h>
 
@@ -117,6 +119,20 @@ void RenderSystem::SetQualityLevel(int level) {
     ApplyResolution();
     static constexpr const char* kNames[] = {"low", "medium", "high"};
     Log::Info("Video: {} quality", kNames[level]);
+}
+
+bool RenderSystem::RenderStill(Camera& camera, glm::ivec2 size, Texture& picture) {
+    if (!m_Renderer) return false;
+    std::vector<std::uint8_t> pixels;
+    glm::ivec2 drawn{0};
+    if (!m_Renderer->RenderStill(camera, size, *m_Pipeline, ActiveSettings(m_Engine), pixels, drawn)) {
+        Log::Warning("Video: the still of camera '{}' could not be drawn", camera.GetObject().Name());
+        return false;
+    }
+    picture.Resize(drawn.x, drawn.y, Texture::Format::RGBA8);
+    picture.MutablePixels() = std::move(pixels);
+    picture.MarkChanged();
+    return true;
 }
 
 void RenderSystem::RequestScreenshot(std::filesystem::path file) { m_PendingScreenshot = std::move(file); }

@@ -25,7 +25,9 @@ namespace engine {
 
 class Engine;
 class OverlayList;
+class Camera;
 class Renderer;
+class Texture;
 
 /// The video device of the engine: opens the window or offscreen context (or nothing, for
 /// headless runs), renders every frame at step 8 with the UI's overlay on top, presents it, and
@@ -102,6 +104,13 @@ public:
     void SetQualityLevel(int level);
     /// What the preset changes for this device (headless: for a software rasteriser).
     const RenderQuality& Quality() const { return m_Quality; }
+
+    /// Draws the loaded scenes once, now, as `camera` sees them (with the pipeline's active
+    /// features, no UI) into `picture`: RGBA8 of `size` pixels, or fewer of the same shape where
+    /// the 3D frame has fewer (see Renderer::RenderStill). For a still between frames, from a
+    /// camera that need not be enabled; its PixelSize() is the picture's afterwards. Headless
+    /// nothing is drawn: false, and `picture` is left as it was.
+    bool RenderStill(Camera& camera, glm::ivec2 size, Texture& picture);
 
     /// The next rendered frame, UI included, goes to `file` as PNG.
     void RequestScreenshot(std::filesystem::path file);

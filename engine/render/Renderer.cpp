@@ -121,13 +121,14 @@ void Renderer::RenderFrame(const RendererData& pipeline, const RenderSettings* s
 }
 
 bool Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const RenderSettings& settings) {
-    // The warm-up is no frame of the game's: its callbacks run for real frames only.
-    if (!m_Warmup) RenderEvents::InvokeBeginCameraRendering(camera);
+    // The warm-up and a still are no frames of the game's: the callbacks run for real frames only.
+    if (!m_Warmup && m_StillSize.x <= 0) RenderEvents::InvokeBeginCameraRendering(camera);
     // Passes injected by the callbacks are this frame's only, drawn or not.
     m_CameraPasses.clear();
     camera.TakeEnqueuedPasses(m_CameraPasses);
-    if (!camera.IsActiveAndEnabled()) return false;
-    if (!m_Warmup) m_Probe.Deliver(camera, m_Frame);
+    const bool still = m_StillSize.x > 0;
+    if (!camera.IsActiveAndEnabled() && !still) return false;
+    if (!m_Warmup && !still) m_Probe.Deliver(camera, m_Frame);
 
     const glm::vec4 rect = glm::clamp(camera.Rect(), 0.0f, 1.0f);
     auto rectOf = [&rect](glm::ivec2 target) {
@@ -135,9 +136,11 @@ bool Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
                           std::max(1, static_cast<int>(rect.z * static_cast<float>(target.x))),
                           std::max(1, static_cast<int>(rect.w * static_cast<float>(target.y))));
     };
-    const glm::ivec4 viewport = rectOf(m_Targets.CameraFrameSize());
+    glm::ivec4 viewport = rectOf(m_Targets.CameraFrameSize());
     // Pointer rays and screen points stay in window pixels whatever the 3D frame has.
-    const glm::ivec4 shown = rectOf(TargetSize());
+    glm::ivec4 shown = rectOf(TargetSize());
+    // A still is its own picture: the camera's whole image, in the frame's corner.
+    if (still) viewport = shown = glm::ivec4(0, 0, m_StillSize.x, m_StillSize.y);
     camera.SetPixelSize({shown.z, shown.w});
     // The warm-up culls, picks stand-ins and sizes targets for the camera's real viewport, and
     // draws into a corner of it.
@@ -177,9 +180,40 @@ bool Renderer::RenderCamera(Camera& camera, const RendererData& pipeline, const 
     m_Executor.RunPasses(m_Passes, RenderPassEvent::BeforeTransparent, frame, m_DrawList, allLights, m_Frame);
     m_Drawer.Draw(m_Batcher.Transparent(), m_InstanceBuffers.Camera(), nullptr);
     m_Executor.RunPasses(m_Passes, RenderPassEvent::AfterTransparent, frame, m_DrawList, allLights, m_Frame);
-    if (camera.TakeImageProbeRequest() && !m_Warmup) m_Probe.Capture(camera, m_Targets, m_Frame);
+    if (!still && camera.TakeImageProbeRequest() && !m_Warmup) m_Probe.Capture(camera, m_Targets, m_Frame);
     m_Targets.EndCamera(m_Frame, m_Tuning.temporaryIdleFrames);
     return true;
+}
+
+bool Renderer::RenderStill(Camera& camera, glm::ivec2 size, const RendererData& pipeline, const RenderSettings* settings,
+                           std::vector<std::uint8_t>& rgba, glm::ivec2& pictureSize) {
+    pictureSize = glm::ivec2(0);
+    if (size.x <= 0 || size.y <= 0 || m_Warmup) return false;
+    const double start = NowMilliseconds();
+    const glm::ivec2 frameSize = m_Targets.CameraFrameSize();
+    const float fit = std::min({1.0f, static_cast<float>(frameSize.x) / static_cast<float>(size.x),
+                                static_cast<float>(frameSize.y) / static_cast<float>(size.y)});
+    const glm::ivec2 picture = glm::max(glm::ivec2(glm::vec2(size) * fit), glm::ivec2(1));
+    const FrameStats frameStats = m_Stats;
+    const std::int64_t firstDraws = FirstDraws();
+    // The read-back waits for the GPU anyway: first for the frame before, apart, so the still's
+    // own cost is what is measured.
+    glFinish();
+    const double drawStart = NowMilliseconds();
+    m_State.Reset();
+    glUseProgram(0);
+    glDisable(GL_SCISSOR_TEST);
+    static const RenderSettings kDefaults;
+    m_StillSize = picture;
+    const bool drawn = RenderCamera(camera, pipeline, settings ? *settings : kDefaults);
+    m_StillSize = glm::ivec2(0);
+    const bool read = drawn && m_Readback.ReadCameraCorner(picture, rgba, pictureSize);
+    m_Targets.BindSurface();
+    m_Stats = frameStats;
+    m_StillMilliseconds = NowMilliseconds() - drawStart;
+    Log::Info("Renderer: a still of {}x{} in {:.1f} ms ({} first draws), after {:.1f} ms waiting for the frame before", picture.x,
+              picture.y, m_StillMilliseconds, FirstDraws() - firstDraws, drawStart - start);
+    return read;
 }
 
 void Renderer::ClearCameraTarget(const Camera& camera, const glm::ivec4& viewport) {

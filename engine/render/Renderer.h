@@ -118,6 +118,20 @@ public:
     bool ReadPixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const { return m_Readback.ReadSurface(rgba, size); }
     /// Pixels of the surface: the final picture, the overlays' and read-backs' size.
     glm::ivec2 TargetSize() const { return m_Targets.SurfaceSize(); }
+    /// Draws the scene once more as `camera` sees it and reads the picture back into `rgba` (RGBA8,
+    /// rows top first), `pictureSize` its pixels: `size`, or less, keeping its shape, where the
+    /// camera frame is smaller. For a still taken between frames: the pipeline's active features
+    /// draw their passes as in a frame, but no begin-camera callbacks run and nothing else of the
+    /// frame changes (its statistics stay the last frame's). The camera need not be enabled: a
+    /// hidden camera posed for the picture. It draws into the corner of the camera frame, which
+    /// the next frame draws over, so the programs the frames use (and have warmed up) draw it and
+    /// the driver compiles nothing new. False when nothing could be drawn or read.
+    bool RenderStill(Camera& camera, glm::ivec2 size, const RendererData& pipeline, const RenderSettings* settings,
+                     std::vector<std::uint8_t>& rgba, glm::ivec2& pictureSize);
+    /// How long the last RenderStill took to draw and read its pixels, once the GPU had finished
+    /// the frame before (which the read-back has to wait for; logged apart).
+    double StillMilliseconds() const { return m_StillMilliseconds; }
+
     /// Copies the finished frame aside on the GPU (no wait), for ReadRetainedFrame after the
     /// window has presented and its back buffer is gone.
     void RetainFrame() { m_Readback.RetainFrame(); }
@@ -138,6 +152,9 @@ private:
     /// Set while Prewarm draws.
     const ProgramWarmup* m_Warmup = nullptr;
     double m_WarmupMilliseconds = 0.0;
+    /// Pixels of the still being drawn (RenderStill), in the corner of the camera frame; 0 in a frame.
+    glm::ivec2 m_StillSize{0};
+    double m_StillMilliseconds = 0.0;
     RenderResolution m_Resolution;
     int m_Samples = 1;
     int m_MaxSamples = 1;
