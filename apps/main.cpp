@@ -6,6 +6,7 @@
 #include "game/GameData.h"
 #include "game/GameManager.h"
 #include "player/AutoPlayer.h"
+#include "scenes/AutoplayRuns.h"
 #include "scenes/GameHost.h"
 #include "scenes/GameScenes.h"
 #include "scenes/YardScene.h"
@@ -59,6 +60,8 @@ struct Settings {
     std::string mode = "normal";
     bool autoplay = false;
     float autoplayError = 0.0f;
+    /// 0: one run, as --autoplay alone plays it.
+    int runs = 0;
     /// -1: the first night is drawn as any other.
     int anomaly = -1;
 };
@@ -85,7 +88,7 @@ bool ReadNumber(const std::string& text, T min, T max, T& out) {
 
 /// The numeric flags as the user typed them, read by ReadNumber once CLI11 has split them.
 struct NumberFlags {
-    std::string frames, dt, seed, width, height, autoplayError, anomaly;
+    std::string frames, dt, seed, width, height, autoplayError, anomaly, runs;
 };
 
 /// "night-checkpoint: <what> (see --help)" on one line; the exit status of a bad command line.
@@ -103,6 +106,9 @@ int Run(int argc, char** argv) {
         ->check(CLI::IsMember({"normal", "hard"}));
     app.add_flag("--autoplay", settings.autoplay, "A scripted lookout plays the run through the controls, then the game quits");
     app.add_option("--autoplay-error", numbers.autoplayError, "Chance of a wrong decision each night, 0 to 1");
+    app.add_option("--runs", numbers.runs,
+                   "With --autoplay: play this many runs one after another, 1 to 1000000, restarting from the result panel; "
+                   "modes and error chances vary from run to run (unless --mode or --autoplay-error fixes them)");
     auto* headless = app.add_flag("--headless", settings.headless, "No window, no GL and no audio device");
     app.add_option("--frames", numbers.frames, "Quit after this many frames");
     app.add_option("--dt", numbers.dt, "Fixed frame delta in seconds, 0.0001 to 1 (default: real time with a window, 1/60 headless)");
@@ -146,6 +152,9 @@ int Run(int argc, char** argv) {
         return BadFlag("--height takes pixels from 64 to 16384, not '" + numbers.height + "'");
     if (given("--autoplay-error") && !ReadNumber(numbers.autoplayError, 0.0f, 1.0f, settings.autoplayError))
         return BadFlag("--autoplay-error takes a chance from 0 to 1, not '" + numbers.autoplayError + "'");
+    if (given("--runs") && !ReadNumber(numbers.runs, 1, 1000000, settings.runs))
+        return BadFlag("--runs takes a number of runs from 1 to 1000000, not '" + numbers.runs + "'");
+    if (given("--runs") && !settings.autoplay) return BadFlag("--runs counts the runs of --autoplay, which is not given");
     if (given("--scene") && settings.scene.empty()) return BadFlag("--scene needs a scene name");
     if (given("--anomaly") && !ReadNumber(numbers.anomaly, 0, 36, settings.anomaly))
         return BadFlag("--anomaly takes a kind from 0 to 36, not '" + numbers.anomaly + "'");
@@ -208,20 +217,33 @@ int Run(int argc, char** argv) {
     engine::Log::Info("Starting scene '{}' (seed {})", settings.scene, settings.seed);
     GameData::GameMode = settings.mode == "hard" ? GameMode::HardCorde : GameMode::Normal;
     if (settings.anomaly >= 0) GameManager::FirstNightKind = static_cast<AbnormalType>(settings.anomaly);
-    engine.Scenes().LoadScene(settings.scene);
-    if (settings.autoplay) {
+    // In a window the result panel stays up a few seconds before the game quits, so the watcher
+    // sees how the run ended; headless runs quit at once.
+    const double linger = settings.headless ? 0.0 : kAutoplayLingerSeconds;
+    const auto quitAfterLinger = [&engine, linger] {
+        if (linger <= 0.0) {
+            engine.RequestQuit();
+            return;
+        }
+        engine.GetTimers().Register(linger, [&engine] { engine.RequestQuit(); }, {.realTime = true});
+    };
+    if (settings.runs > 0) {
+        // The pattern of modes and error chances comes from the run's seed too: the same seed
+        // plays the same series again.
+        AutoplayRunsDef def;
+        def.runs = settings.runs;
+        def.seed = settings.seed;
+        if (given("--mode")) def.mode = GameData::GameMode;
+        if (given("--autoplay-error")) def.errorChance = settings.autoplayError;
+        AutoplayRuns* runs = AutoplayRuns::Begin(engine, def);
+        runs->onAllOver = [quitAfterLinger](const AutoplayRuns::Summary&) { quitAfterLinger(); };
+    } else {
+        engine.Scenes().LoadScene(settings.scene);
+    }
+    if (settings.autoplay && settings.runs == 0) {
         auto* player = engine.Scenes().ActiveScene()->CreateObject("AutoPlayer")->AddComponent<AutoPlayer>();
         player->errorChance = settings.autoplayError;
-        // In a window the result panel stays up a few seconds before the game quits, so the
-        // watcher sees how the run ended; headless runs quit at once.
-        const double linger = settings.headless ? 0.0 : kAutoplayLingerSeconds;
-        player->onRunOver = [&engine, linger](bool) {
-            if (linger <= 0.0) {
-                engine.RequestQuit();
-                return;
-            }
-            engine.GetTimers().Register(linger, [&engine] { engine.RequestQuit(); }, {.realTime = true});
-        };
+        player->onRunOver = [quitAfterLinger](bool) { quitAfterLinger(); };
     }
 
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -62,6 +62,7 @@ CanMark* AutoPlayer::FindInnocent() const {
 }
 
 void AutoPlayer::BeginNight() {
+    ++m_NightsPlayed;
     m_Phase = Phase::Thinking;
     m_Clock = 0.0;
     m_SpeedUpPressed = false;

@@ -21,6 +21,9 @@ public:
     /// Called once when the run is over (won or failed).
     std::function<void(bool won)> onRunOver;
 
+    /// Nights of this run the lookout has begun to watch, the one that ended the run included.
+    int NightsPlayed() const { return m_NightsPlayed; }
+
 protected:
     void Update() override;
 
@@ -37,6 +40,7 @@ private:
     Phase m_Phase = Phase::Waiting;
     double m_Clock = 0.0;
     int m_Nights = 0;
+    int m_NightsPlayed = 0;
     int m_AimTry = 0;
     double m_AimSince = 0.0;
     bool m_SpeedUpPressed = false;

@@ -31,6 +31,9 @@ std::vector<std::shared_ptr<engine::AudioClip>> TakesOf(std::string_view event) 
 }  // namespace
 
 engine::Object* BuildAudioManager(engine::Scene& scene) {
+    // Every visit to the menu asks again; a second manager would be kept for ever with a sound
+    // library and a pool of its own.
+    if (AudioManager* kept = AudioManager::FindInstance()) return &kept->GetObject();
     // Full level up close, half at a fifth of the maximum distance, a faint tail at the edge: a
     // gunshot across the yard is still heard, a growl fades into the night.
     constexpr std::pair<float, float> kRolloff[] = {{0.0f, 1.0f}, {0.05f, 0.9f}, {0.2f, 0.5f}, {0.6f, 0.15f}, {1.0f, 0.0f}};

@@ -5,8 +5,9 @@ class Object;
 class Scene;
 }  // namespace engine
 
-/// The audio manager with the game's mixer, its sound library and its distance curve. Belongs in
-/// the first scene of a run only: it keeps itself across loads and must exist exactly once.
+/// The audio manager with the game's mixer, its sound library and its distance curve. It keeps
+/// itself across loads and must exist exactly once: built with the first scene that asks for it,
+/// and any scene loaded later gets the one already there.
 engine::Object* BuildAudioManager(engine::Scene& scene);
 
 /// The night's ambience on the music group from the moment the scene starts, in layers that each

@@ -16,6 +16,7 @@ struct Slot {
 struct HandleTable {
     std::vector<Slot> slots{1};
     std::uint32_t freeHead = 0;
+    std::size_t live = 0;
 
     HandleId Add(Tracked* target) {
         std::uint32_t index = freeHead;
@@ -26,6 +27,7 @@ struct HandleTable {
             slots.emplace_back();
         }
         slots[index].target = target;
+        ++live;
         return {index, slots[index].generation};
     }
 
@@ -37,6 +39,7 @@ struct HandleTable {
         if (slot.generation == 0) slot.generation = 1;
         slot.nextFree = freeHead;
         freeHead = id.index;
+        --live;
     }
 };
 
@@ -57,5 +60,7 @@ Tracked* Tracked::Resolve(HandleId id) {
     const Slot& slot = table.slots[id.index];
     return slot.generation == id.generation ? slot.target : nullptr;
 }
+
+std::size_t Tracked::LiveCount() { return Table().live; }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {
@@ -26,6 +27,8 @@ public:
 
     /// The live object with this id, or nullptr once it has been freed.
     static Tracked* Resolve(HandleId id);
+    /// Objects and components alive now, in any scene or none; a soak watches it for growth.
+    static std::size_t LiveCount();
 
 private:
     HandleId m_Id;

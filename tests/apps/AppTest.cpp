@@ -110,6 +110,8 @@ TEST_F(GameLaunch, ABadFlagSaysSoInOneLineAndExitsWithTwo) {
         {"--scene", ""},           {"--scene", "Nowhere"},     {"--scene", "Nowhere", "--frames", "1"},
         {"--anomaly", "37"},       {"--anomaly", "-1"},        {"--anomaly", "nine"},
         {"--anomaly", "9", "--scene", "Sandbox"},
+        {"--runs", "3"},           {"--runs", "3", "--headless"}, {"--autoplay", "--runs", "0"},
+        {"--autoplay", "--runs", "two"},                       {"--autoplay", "--runs", "1000001"},
     };
     // A kind the yard has no set-up for, while there is one.
     const std::vector<int> kinds = KindsWithASetUp(Game({"--list-anomalies"}).output);
@@ -130,6 +132,23 @@ TEST_F(GameLaunch, ABadFlagSaysSoInOneLineAndExitsWithTwo) {
         EXPECT_EQ(lines[0].rfind("night-checkpoint:", 0), 0u) << lines[0];
     }
     EXPECT_FALSE(fs::exists(Prefs())) << "a refused command line touches nothing";
+}
+
+TEST_F(GameLaunch, AutoplayRunsPlaysTheRunsOneAfterAnotherThenQuitsWithASummary) {
+    const GameRun run = Game({"--headless", "--autoplay", "--runs", "3", "--seed", "5", "--dt", "0.1"}, 900.0);
+    ASSERT_EQ(run.status, 0) << run.output;
+    int started = 0, ended = 0;
+    for (const std::string& line : GameLines(run.output)) {
+        if (line.find("Autoplay: run ") != std::string::npos && line.find(" of 3: ") != std::string::npos) ++started;
+        if (line.find("Autoplay: run won") != std::string::npos || line.find("Autoplay: run failed") != std::string::npos) ++ended;
+    }
+    EXPECT_EQ(started, 3) << run.output;
+    EXPECT_EQ(ended, 3) << run.output;
+    std::smatch match;
+    static const std::regex kSummary(R"(Autoplay: 3 runs played, (\d+) won, (\d+) nights)");
+    ASSERT_TRUE(std::regex_search(run.output, match, kSummary)) << run.output;
+    EXPECT_GE(std::stoi(match[2].str()), 3);
+    EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;
 }
 
 TEST_F(GameLaunch, AnAnomalyAskedForIsTheFirstNightsAndOnlyThatNights) {

@@ -81,6 +81,23 @@ TEST_F(ScenesTest, KeptObjectsSurviveLoadsWithTheirChildren) {
     EXPECT_EQ(childRef->Parent(), keeperRef.Get());
 }
 
+TEST_F(ScenesTest, TheLiveCountFollowsObjectsAndComponentsUntilTheyAreFreed) {
+    const std::size_t before = Tracked::LiveCount();
+    Object* parent = Create("parent");
+    Create("child", parent)->AddComponent<Manager>();
+    EXPECT_EQ(Tracked::LiveCount(), before + 3) << "two objects and a component";
+    parent->Destroy();
+    EXPECT_EQ(Tracked::LiveCount(), before + 3) << "a destroy only marks until the end of the frame";
+    Step();
+    EXPECT_EQ(Tracked::LiveCount(), before);
+    // A scene's objects go with it when another is loaded.
+    LoadAndWait("A");
+    const std::size_t withA = Tracked::LiveCount();
+    LoadAndWait("B");
+    LoadAndWait("A");
+    EXPECT_EQ(Tracked::LiveCount(), withA);
+}
+
 TEST_F(ScenesTest, SingletonIsFoundAnewAfterItsSceneIsReloaded) {
     LoadAndWait("A");
     EXPECT_EQ(Manager::Instance()->m_Id, 1);
