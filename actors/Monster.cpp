@@ -7,6 +7,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "game/GameManager.h"
+#include "game/RunRecords.h"
 #include "ui/FailPanel.h"
 #include "ui/SoundCaptions.h"
 #include "ui/UIManager.h"
@@ -52,7 +53,10 @@ void Monster::Attack() {
         audio->PlaySound(sounds::kMonsterAttack);
     }
     m_Growling = false;
-    if (GameManager* manager = GameManager::FindInstance()) manager->IsPause = true;
+    if (GameManager* manager = GameManager::FindInstance()) {
+        manager->IsPause = true;
+        RunRecords::ThreatWentOff();
+    }
     if (UIManager* ui = UIManager::FindInstance())
         if (FailPanel* panel = ui->FailPanel.Get()) panel->SetActive(true);
 }

@@ -217,6 +217,9 @@ int Run(int argc, char** argv) {
     engine::Log::Info("Starting scene '{}' (seed {})", settings.scene, settings.seed);
     GameData::GameMode = settings.mode == "hard" ? GameMode::HardCorde : GameMode::Normal;
     if (settings.anomaly >= 0) GameManager::FirstNightKind = static_cast<AbnormalType>(settings.anomaly);
+    // The first run plays the launch's seed (asked for or logged above), so that seed, and the one
+    // a win panel shows, play the run again.
+    GameData::SetNextRunSeed(settings.seed);
     // In a window the result panel stays up a few seconds before the game quits, so the watcher
     // sees how the run ended; headless runs quit at once.
     const double linger = settings.headless ? 0.0 : kAutoplayLingerSeconds;

@@ -3,6 +3,7 @@
 #include "audio/AudioManager.h"
 #include "audio/SoundNames.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/i18n/Localization.h"
 #include "engine/input/Input.h"
@@ -189,4 +190,72 @@ std::string GameData::UnicodeList(std::string_view str) {
 
 void GameData::KeepUnicode(std::string_view str) { engine::Log::Info("{}", UnicodeList(str)); }
 
-void GameData::ResetCacheForTesting() { m_Sensitivity = -1.0f; }
+void GameData::SetNextRunSeed(std::uint64_t seed) {
+    s_NextSeed = seed;
+    s_NextDaily = false;
+}
+
+void GameData::SetNextRunDaily() {
+    s_NextSeed.reset();
+    s_NextDaily = true;
+}
+
+void GameData::SetNextRunOrdinary() {
+    s_NextDaily = false;
+    s_Daily = false;
+    s_DailyDate.clear();
+}
+
+std::uint64_t GameData::BeginRun() {
+    if (s_NextDaily || (s_Daily && !s_NextSeed)) {
+        // A daily run keeps the day it was started on, also when it is started again after
+        // midnight: its seed is that day's.
+        if (s_NextDaily || s_DailyDate.empty()) s_DailyDate = UtcDate(Now());
+        s_Daily = true;
+        s_RunSeed = DailySeed(s_DailyDate);
+    } else {
+        s_Daily = false;
+        s_DailyDate.clear();
+        // A drawn seed is 32 bits: short enough to read off the win panel and type again.
+        s_RunSeed = s_NextSeed ? *s_NextSeed : engine::Random::NextU32();
+    }
+    s_NextSeed.reset();
+    s_NextDaily = false;
+    engine::Random::InitState(s_RunSeed);
+    engine::Log::Info("Run seed {}{}", s_RunSeed, s_Daily ? " (daily run of " + s_DailyDate + ")" : std::string());
+    return s_RunSeed;
+}
+
+std::uint32_t GameData::DailySeed(std::string_view utcDate) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : utcDate) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+std::time_t GameData::Now() { return s_Clock ? s_Clock() : std::time(nullptr); }
+
+void GameData::SetClockForTesting(std::function<std::time_t()> clock) { s_Clock = std::move(clock); }
+
+std::string GameData::UtcDate(std::time_t time) {
+    std::tm parts{};
+    if (!gmtime_r(&time, &parts)) return "----------";
+    return fmt::format("{:04}-{:02}-{:02}", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+}
+
+std::string GameData::LocalDate(std::time_t time) {
+    std::tm parts{};
+    if (!localtime_r(&time, &parts)) return UtcDate(time);
+    return fmt::format("{:04}-{:02}-{:02}", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+}
+
+void GameData::ResetCacheForTesting() {
+    m_Sensitivity = -1.0f;
+    s_NextSeed.reset();
+    s_NextDaily = false;
+    s_Daily = false;
+    s_DailyDate.clear();
+    s_Clock = nullptr;
+}

@@ -5,7 +5,10 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -90,9 +93,45 @@ public:
     /// The text KeepUnicode logs.
     static std::string UnicodeList(std::string_view str);
 
-    /// Forgets the cached sensitivity (a new process, as far as the cache is concerned; tests).
+    /// Seeded runs. A run's nights follow from its seed alone: when the first night of a run is
+    /// set up (the yard's first frame, or a restart after a failure) the random source is seeded
+    /// with it, so whatever the menu or an earlier run drew before, the same seed sets up the same
+    /// nights for the same decisions. The next run plays the seed set here (the command line's,
+    /// the daily run's); without one it draws a new seed from the random source.
+    static void SetNextRunSeed(std::uint64_t seed);
+    /// The next run is today's daily run: today's seed, and its best time kept for the day.
+    static void SetNextRunDaily();
+    /// The next run is an ordinary one: a seed set with SetNextRunSeed stays, a daily run ends.
+    static void SetNextRunOrdinary();
+    /// Seeds the random source for a run that starts now and returns the seed. A daily run that
+    /// is started again after a failure plays its day's seed again.
+    static std::uint64_t BeginRun();
+    /// The seed of the run being played (or last played); what `--seed` takes to play it again.
+    static std::uint64_t RunSeed() { return s_RunSeed; }
+    /// Whether the run being played is a daily run, and the day (UTC, YYYY-MM-DD) it plays.
+    static bool DailyRun() { return s_Daily; }
+    static const std::string& DailyDate() { return s_DailyDate; }
+    /// The day's seed: the same for every player on that day whatever their time zone (the date
+    /// is UTC), 32 bits so it is short to type: FNV-1a of "YYYY-MM-DD".
+    static std::uint32_t DailySeed(std::string_view utcDate);
+
+    /// The wall clock the records and the daily run read; tests set their own.
+    static std::time_t Now();
+    static void SetClockForTesting(std::function<std::time_t()> clock);
+    /// YYYY-MM-DD of `time` in UTC, and in the player's local time zone.
+    static std::string UtcDate(std::time_t time);
+    static std::string LocalDate(std::time_t time);
+
+    /// Forgets the cached sensitivity, the pending seed and the clock (a new process, as far as
+    /// they are concerned; tests).
     static void ResetCacheForTesting();
 
 private:
     static inline float m_Sensitivity = -1.0f;
+    static inline std::optional<std::uint64_t> s_NextSeed;
+    static inline bool s_NextDaily = false;
+    static inline std::uint64_t s_RunSeed = 0;
+    static inline bool s_Daily = false;
+    static inline std::string s_DailyDate;
+    static inline std::function<std::time_t()> s_Clock;
 };

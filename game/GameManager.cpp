@@ -26,6 +26,7 @@
 #include "game/CrowdPlacement.h"
 #include "game/GameData.h"
 #include "game/PrefKeys.h"
+#include "game/RunRecords.h"
 #include "host/SendToAndroid.h"
 #include "player/Player.h"
 #include "ui/ControllerPanel.h"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -127,6 +129,8 @@ void GameManager::Init() {
     SetFindAbnormal(0);
     appearAbnormal.clear();
     CreateCharacter();
+    // Records and seed: the run's nights follow from its seed from the first one on.
+    BeginRun();
     SetAbnormal();
     if (passRenderers.size() >= 2) {
         if (engine::MeshRenderer* r = passRenderers[0].Get()) correctCol = r->GetMaterial().GetColor(engine::ShaderProperty::kEmissionColorName);
@@ -134,8 +138,14 @@ void GameManager::Init() {
     }
 }
 
+void GameManager::BeginRun() {
+    GameData::BeginRun();
+    RunRecords::RunStarted();
+}
+
 void GameManager::Update() {
     if (!IsPause) SetGameTime(m_GameTime + engine::Time::DeltaTime());
+    if (!IsPause) RunRecords::AddPlayTime(engine::Time::UnscaledDeltaTime());
     SettleLights(engine::Time::DeltaTime());
 }
 
@@ -276,6 +286,7 @@ void GameManager::CheckAbnormal() {
     if (IsPass) {
         if (m_Abnormal) {
             engine::Log::Info("Night judged: passed over an anomaly, run failed");
+            RunRecords::AnomalyMissed();
             Fail();
             return;
         }
@@ -284,19 +295,23 @@ void GameManager::CheckAbnormal() {
     } else if (player && player->MarkCorrect) {
         SetEvacNight(m_EvacNight + 1);
         SetFindAbnormal(m_FindAbnormal + 1);
+        RunRecords::AnomalyFound(m_Abnormal ? std::optional(m_Abnormal->AbnormalType) : std::nullopt);
         verdict = "anomaly found";
     } else if (m_GuardDamage < kGuardDamageLimit) {
         SetEvacNight(m_EvacNight + 1);
         SetGuardDamage(m_GuardDamage + 1);
+        RunRecords::WrongMark();
         verdict = "wrong mark absorbed by the guards";
     } else {
         engine::Log::Info("Night judged: wrong mark with the guards at their limit, run failed");
         AudioManager::Instance()->PlaySound(sounds::kGunFire);
+        RunRecords::WrongMark();
         Fail();
         return;
     }
     engine::Log::Info("Night judged: {}; nights {}, found {}, guard damage {}/3", verdict, m_EvacNight, m_FindAbnormal, m_GuardDamage);
     SetLamps(true, correctCol);
+    RunRecords::NightCounted(m_EvacNight);
     if (m_EvacNight >= kNightsToWin) Win();
     ScheduleNextNight();
 }
@@ -307,6 +322,7 @@ void GameManager::Win() {
     const int record = engine::Prefs::GetInt(key, -1);
     if (record <= 0 || m_GameTime < static_cast<float>(record)) engine::Prefs::SetInt(key, static_cast<int>(m_GameTime));
     engine::Log::Info("Run won in {:.1f} s", m_GameTime);
+    RunRecords::RunWon(m_GameTime);
     if (WinPanel* panel = UIManager::Instance()->WinPanel.Get()) panel->SetActive(true);
     SendToAndroid::Instance().SendToAndroidWithItemInfo(SendToAndroid::Instance().MissionFailScene);
 }
@@ -316,6 +332,8 @@ void GameManager::Fail() {
     SetGuardDamage(0);
     IsPause = true;
     appearAbnormal.clear();
+    RunRecords::RunFailed();
+    m_FreshRunOnRestart = true;
     if (player) player->CameraShark();
     SetLamps(true, errorCol);
     GameData::DelayEvent(kFailPanelDelay, [] {
@@ -328,6 +346,7 @@ void GameManager::Explosion() {
     TakeFailStill();
     if (ControllerPanel* hud = Hud()) hud->SetActive(false);
     IsPause = true;
+    RunRecords::ThreatWentOff();
     engine::Log::Info("Explosion: the run ends");
     engine::Light* light = Light.Get();
     if (!light) {
@@ -352,6 +371,8 @@ void GameManager::Restart() {
     IsPause = false;
     if (player) player->ChargeBattery();
     SetGameTime(0.0f);
+    // After a failure this is a fresh run, with a seed of its own; after a threat the run goes on.
+    if (std::exchange(m_FreshRunOnRestart, false)) BeginRun();
     NextAbnormal();
 }
 
@@ -430,6 +451,7 @@ Guard* GameManager::GetRandomGuard() {
 void GameManager::OnDisable() {
     // The speed-up belongs to the run; nothing after the game scene runs three times as fast.
     ResumeSpeed();
+    RunRecords::FlushPlayTime();
     if (AudioManager* audio = AudioManager::FindInstance()) {
         audio->StopSound(sounds::kAlarm);
         audio->StopSound(sounds::kBreathe);

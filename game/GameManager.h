@@ -132,6 +132,8 @@ protected:
 
 private:
     void Init();
+    /// Seeds the run's nights (GameData::BeginRun) and counts the run in the records.
+    void BeginRun();
     void CreateCharacter();
     /// Sets up one night.
     void SetAbnormal();
@@ -160,4 +162,6 @@ private:
     int reachTargetCount = 0;
     bool IsPass = false;
     bool m_SpawnShortageLogged = false;
+    /// A failed decision ended the run: the fail panel's restart starts a new one.
+    bool m_FreshRunOnRestart = false;
 };

@@ -18,6 +18,7 @@
 #include "scenes/UiKit.h"
 #include "ui/ClickWebtoButtonNew.h"
 #include "ui/MainMenuPanel.h"
+#include "ui/RecordsPanel.h"
 
 using engine::Object;
 using namespace uikit;
@@ -29,11 +30,34 @@ namespace {
 constexpr glm::vec2 kBackdrop{2880, 1620};
 constexpr float kTitleY = -150.0f;
 constexpr float kTitleFont = 124.0f;
-constexpr glm::vec2 kModeCard{600, 300};
-constexpr float kModeGap = 80.0f;
+/// Three cards: the two modes and the daily run.
+constexpr glm::vec2 kModeCard{540, 300};
+constexpr float kModeGap = 60.0f;
+/// The daily run's day and seed, under its card.
+constexpr float kDailyInfoY = kModeCard.y * 0.5f + 40.0f;
 constexpr float kModeY = -10.0f;
 constexpr glm::vec2 kMenuButton{440, 100};
 constexpr float kMenuRowY = 150.0f;
+constexpr float kMenuRowGap = 60.0f;
+
+// The records page: a dialog inside the 1920 x 1080 reference that every window shape contains.
+// Its smallest text, 32 units, reads at 13 px in an 800 x 600 window.
+constexpr glm::vec2 kRecordsDialog{1760, 1000};
+constexpr glm::vec2 kRecordsTab{440, 84};
+constexpr float kRecordsTabsTop = -150.0f;
+constexpr float kRecordsPageTop = -260.0f;
+constexpr glm::vec2 kRecordsPage{1640, 700};
+constexpr float kColumnGap = 40.0f;
+constexpr float kColumnWidth = (kRecordsPage.x - kColumnGap) * 0.5f;
+constexpr int kStatRowsPerColumn = 7;
+constexpr float kStatRowHeight = 84.0f;
+constexpr float kStatFont = 40.0f;
+constexpr int kKindRowsPerColumn = 10;
+constexpr float kKindRowHeight = 60.0f;
+constexpr float kKindFont = 34.0f;
+constexpr float kKindCountWidth = 130.0f;
+constexpr float kKindDateWidth = 210.0f;
+constexpr glm::vec2 kPageButton{140, 84};
 
 /// A mode's card: the button with its name and what it asks of the player, its best time below.
 engine::Button* ModeCard(engine::Scene& scene, Object* parent, const char* name, const char* mode, const char* hint, float x,
@@ -48,11 +72,72 @@ engine::Button* ModeCard(engine::Scene& scene, Object* parent, const char* name,
     engine::Text* hintText = Phrase(scene, hintRow, hint, 30.0f, kPhosphorDim);
     hintText->SetWrap(true);
     Object* bestRow = Node(scene, "Best", &card, {0.5f, 0}, {0.5f, 0}, {0, 24}, {kModeCard.x - 60, 60});
-    Object* bestTitle = Node(scene, "Title", bestRow, {0, 0.5f}, {0, 0.5f}, {0, 0}, {330, 60});
+    Object* bestTitle = Node(scene, "Title", bestRow, {0, 0.5f}, {0, 0.5f}, {0, 0}, {280, 60});
     Phrase(scene, bestTitle, "BestTime", 36.0f, kPhosphorDim, engine::TextAlignH::Left);
-    Object* bestValue = Node(scene, "Value", bestRow, {1, 0.5f}, {1, 0.5f}, {0, 0}, {200, 60});
+    Object* bestValue = Node(scene, "Value", bestRow, {1, 0.5f}, {1, 0.5f}, {0, 0}, {190, 60});
     best = Label(scene, bestValue, "--", 44.0f, kPhosphor, engine::TextAlignH::Right);
     return button;
+}
+
+/// The records page over the menu: statistics and compendium, each behind its tab.
+RecordsPanel* BuildRecords(engine::Scene& scene, Object* canvas) {
+    auto [overlay, group] = Overlay(scene, canvas, "RecordsPanel", 0.6f);
+    auto* panel = overlay->AddComponent<RecordsPanel>();
+    panel->canvasGroup = group;
+    Object* body = Card(scene, overlay, "Dialog", kRecordsDialog, kPhosphor);
+    Object* title = Node(scene, "Title", body, {0.5f, 1}, {0.5f, 1}, {0, -30}, {1000, 110});
+    Phrase(scene, title, "Records", 64.0f, kPhosphor);
+    panel->closeBtn = PlateButton(scene, body, "CloseButton", "", {1, 1}, {1, 1}, {-30, -30}, {100, 100}, 52.0f);
+    panel->closeBtn->GetObject().GetComponentInChildren<engine::Text>()->SetText("X");
+
+    const char* tabs[] = {"RecordsStatistics", "RecordsCompendium"};
+    for (int i = 0; i < 2; ++i) {
+        const float x = (static_cast<float>(i) - 0.5f) * (kRecordsTab.x + kColumnGap);
+        engine::Button* tab = PlateButton(scene, body, "Tab", tabs[i], {0.5f, 1}, {0.5f, 1}, {x, kRecordsTabsTop}, kRecordsTab, 40.0f);
+        Object* mark = Node(scene, "TabMark", &tab->GetObject(), {0.5f, 0}, {0.5f, 0}, {0, 6}, {kRecordsTab.x - 40, 6});
+        Plate(mark, kPhosphor)->SetRaycastTarget(false);
+        Object* page = Node(scene, "Page", body, {0.5f, 1}, {0.5f, 1}, {0, kRecordsPageTop}, kRecordsPage);
+        panel->pages.push_back({.tab = tab, .page = page, .mark = mark});
+    }
+    const auto column = [](int index) { return (static_cast<float>(index) - 0.5f) * (kColumnWidth + kColumnGap); };
+
+    // Statistics: label at the left of each row, value at its right, down one column then the next.
+    Object* stats = panel->pages[0].page.Get();
+    for (std::size_t i = 0; i < RecordsPanel::kStatPhrases.size(); ++i) {
+        const int c = static_cast<int>(i) / kStatRowsPerColumn;
+        const int r = static_cast<int>(i) % kStatRowsPerColumn;
+        Object* row = Node(scene, "Stat", stats, {0.5f, 1}, {0.5f, 1}, {column(c), -kStatRowHeight * static_cast<float>(r)},
+                           {kColumnWidth, kStatRowHeight});
+        Object* label = Node(scene, "Label", row, {0, 0.5f}, {0, 0.5f}, {0, 0}, {kColumnWidth - 240, kStatRowHeight});
+        Phrase(scene, label, RecordsPanel::kStatPhrases[i], kStatFont, kPhosphorDim, engine::TextAlignH::Left);
+        Object* value = Node(scene, "Value", row, {1, 0.5f}, {1, 0.5f}, {0, 0}, {230, kStatRowHeight});
+        panel->statValues.push_back(Label(scene, value, "0", kStatFont, kPhosphor, engine::TextAlignH::Right));
+    }
+
+    // Compendium: a page of kinds in two columns, and the buttons that turn the pages.
+    Object* kinds = panel->pages[1].page.Get();
+    const float nameWidth = kColumnWidth - kKindCountWidth - kKindDateWidth;
+    for (int i = 0; i < 2 * kKindRowsPerColumn; ++i) {
+        const int c = i / kKindRowsPerColumn;
+        const int r = i % kKindRowsPerColumn;
+        Object* row = Node(scene, "Kind", kinds, {0.5f, 1}, {0.5f, 1}, {column(c), -kKindRowHeight * static_cast<float>(r)},
+                           {kColumnWidth, kKindRowHeight});
+        Object* name = Node(scene, "Name", row, {0, 0.5f}, {0, 0.5f}, {0, 0}, {nameWidth, kKindRowHeight});
+        Object* count = Node(scene, "Count", row, {0, 0.5f}, {0, 0.5f}, {nameWidth, 0}, {kKindCountWidth, kKindRowHeight});
+        Object* date = Node(scene, "Date", row, {1, 0.5f}, {1, 0.5f}, {0, 0}, {kKindDateWidth, kKindRowHeight});
+        panel->kindRows.push_back({.row = row,
+                                   .name = Label(scene, name, "", kKindFont, kPhosphor, engine::TextAlignH::Left),
+                                   .count = Label(scene, count, "", kKindFont, kPhosphor, engine::TextAlignH::Right),
+                                   .date = Label(scene, date, "", 32.0f, kPhosphorDim, engine::TextAlignH::Right)});
+    }
+    const float navY = -(kRecordsPage.y - kPageButton.y * 0.5f);
+    panel->prevBtn = PlateButton(scene, kinds, "PreviousPage", "", {0.5f, 1}, {0.5f, 0.5f}, {-200, navY}, kPageButton, 48.0f);
+    panel->prevBtn->GetObject().GetComponentInChildren<engine::Text>()->SetText("<");
+    panel->nextBtn = PlateButton(scene, kinds, "NextPage", "", {0.5f, 1}, {0.5f, 0.5f}, {200, navY}, kPageButton, 48.0f);
+    panel->nextBtn->GetObject().GetComponentInChildren<engine::Text>()->SetText(">");
+    Object* pageNumber = Node(scene, "PageNumber", kinds, {0.5f, 1}, {0.5f, 0.5f}, {0, navY}, {200, kPageButton.y});
+    panel->pageLabel = Label(scene, pageNumber, "1/2", 40.0f, kPhosphor);
+    return panel;
 }
 
 }  // namespace
@@ -82,16 +167,25 @@ void BuildMainMenuScene(engine::Scene& scene) {
     Object* tagline = Node(scene, "Tagline", root, {0.5f, 1}, {0.5f, 1}, {0, kTitleY - 150}, {1600, 60});
     Phrase(scene, tagline, "GameTagline", 38.0f, kPhosphorDim);
 
-    const float offset = (kModeCard.x + kModeGap) * 0.5f;
+    const float offset = kModeCard.x + kModeGap;
     menu->startBtn = ModeCard(scene, root, "StartButton", "Normal", "NormalHint", -offset, menu->normalBest);
-    menu->hardCordeBtn = ModeCard(scene, root, "HardCordeButton", "HardCorde", "HardHint", offset, menu->hardBest);
+    menu->hardCordeBtn = ModeCard(scene, root, "HardCordeButton", "HardCorde", "HardHint", 0.0f, menu->hardBest);
+    menu->dailyBtn = ModeCard(scene, root, "DailyButton", "Daily", "DailyHint", offset, menu->dailyBest);
+    Object* dailyInfo = Node(scene, "DailyInfo", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {offset, kModeY - kDailyInfoY},
+                             {kModeCard.x, 50});
+    // On a plate of its own: the yard's fence behind it would swallow the digits.
+    Plate(dailyInfo, kPlate)->SetRaycastTarget(false);
+    menu->dailyInfo = Label(scene, dailyInfo, "", 30.0f, kPhosphor);
 
+    // The bottom row: the records, the settings, and on a desktop the way out.
     const bool desktop = !engine::Platform::IsAndroid();
-    menu->settingBtn = PlateButton(scene, root, "SettingButton", "Setting", {0.5f, 0}, {0.5f, 0.5f},
-                                   {desktop ? -(kMenuButton.x * 0.5f + 30.0f) : 0.0f, kMenuRowY}, kMenuButton, 44.0f);
+    const float step = kMenuButton.x + kMenuRowGap;
+    const float first = desktop ? -step : -step * 0.5f;
+    menu->recordsBtn = PlateButton(scene, root, "RecordsButton", "Records", {0.5f, 0}, {0.5f, 0.5f}, {first, kMenuRowY}, kMenuButton, 44.0f);
+    menu->settingBtn = PlateButton(scene, root, "SettingButton", "Setting", {0.5f, 0}, {0.5f, 0.5f}, {first + step, kMenuRowY}, kMenuButton, 44.0f);
     if (desktop) {
-        menu->quitBtn = PlateButton(scene, root, "QuitButton", "Quit", {0.5f, 0}, {0.5f, 0.5f}, {kMenuButton.x * 0.5f + 30.0f, kMenuRowY},
-                                    kMenuButton, 44.0f);
+        menu->quitBtn =
+            PlateButton(scene, root, "QuitButton", "Quit", {0.5f, 0}, {0.5f, 0.5f}, {first + 2.0f * step, kMenuRowY}, kMenuButton, 44.0f);
     } else {
         // The host's pages: its privacy notice, and the game centre's more games (shown by the menu
         // on that build only).
@@ -113,4 +207,6 @@ void BuildMainMenuScene(engine::Scene& scene) {
     // server is set up in the settings (scripts/promo-demo does).
     if (!desktop || engine::Prefs::HasKey(promo_keys::kEndpoint) || engine::Prefs::HasKey(promo_keys::kEndpointOther))
         BuildPromotion(scene, canvas);
+    // Last, so it covers the menu and the promotion while it is open.
+    menu->records = BuildRecords(scene, canvas);
 }

@@ -387,6 +387,9 @@ void BuildYardHud(engine::Scene& scene, UIManager& registry) {
     Object* time = Node(scene, "Time", win->titleRect->GetObject().Parent(), {0.5f, 0.5f}, {0.5f, 0.5f},
                         {0, -4}, {140, 80});
     win->timeTxt = Label(scene, time, "00:00", 44.0f, kPhosphor);
+    // The run's seed, small under the time, to play the run again with --seed.
+    Object* seed = Node(scene, "Seed", win->titleRect->GetObject().Parent(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -64}, {900, 44});
+    win->seedTxt = Label(scene, seed, "", 30.0f, kPhosphorDim);
     registry.FailPanel = ResultPanelAt<FailPanel>(scene, canvas, "FailPanel", "Fail", kAlert, content::EmblemTexture(false));
     FailStill(scene, *registry.FailPanel);
     registry.GetBatteryPanel = BatteryPanel(scene, canvas);

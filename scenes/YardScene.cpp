@@ -189,6 +189,21 @@ constexpr float kFlareFlash = 9.0f;
 // frame, which no one can see at that distance.
 constexpr int kFarPoseInterval = 2;
 
+/// Where the parts of a yard of some shape go: the numbers above, with the yard west of the gate
+/// line scaled about the middle of the gate, so that line stays where the evacuees count as
+/// arrived (Observer::kGateLineX).
+struct YardPlan {
+    float scale = 1.0f;
+    int crowd = kCrowd;
+
+    /// A point of the game's yard, west of the gate line, in this one.
+    glm::vec3 At(const glm::vec3& p) const { return {kGateLineX + (p.x - kGateLineX) * scale, p.y, p.z * scale}; }
+    float YardWest() const { return At({kYardWest, 0, 0}).x; }
+    float YardHalfWidth() const { return kYardHalfWidth * scale; }
+    glm::vec3 SpawnCentre() const { return At(kSpawnCentre); }
+    glm::vec3 TowerBase() const { return At(kTowerBase); }
+};
+
 
 void Lighting(engine::Scene& scene) {
     engine::RenderSettings& settings = engine::RenderSettings::Of(scene);
@@ -209,18 +224,20 @@ void Lighting(engine::Scene& scene) {
     moonLight->SetIntensity(kMoonIntensity);
 }
 
-void Grounds(engine::Scene& scene) {
+void Grounds(engine::Scene& scene, const YardPlan& plan) {
     const auto dirt = Lit({0.21f, 0.195f, 0.17f, 1}, "Dirt");
     const auto road = Lit({0.10f, 0.10f, 0.11f, 1}, "Asphalt");
-    const float yardLength = kGateLineX - kYardWest;
+    const float yardWest = plan.YardWest();
+    const float yardHalfWidth = plan.YardHalfWidth();
+    const float yardLength = kGateLineX - yardWest;
     // Tiles of one shared mesh rather than one plane: each is shaded with only the lights that
     // reach it (a lamp lights a few tiles, a searchlight the tiles in its beam), and they still
     // draw as a few instanced batches.
-    const glm::vec2 groundSize(yardLength + 40.0f, 2 * kYardHalfWidth + 40.0f);
+    const glm::vec2 groundSize(yardLength + 40.0f, 2 * yardHalfWidth + 40.0f);
     const glm::vec2 tileSize = groundSize / static_cast<float>(kGroundTiles);
     const std::shared_ptr<engine::Mesh> tile = Primitives::Plane(tileSize, 1);
     Object* yard = scene.CreateObject("Yard");
-    yard->GetTransform().SetPosition({kYardWest + yardLength * 0.5f - 10.0f, 0, 0});
+    yard->GetTransform().SetPosition({yardWest + yardLength * 0.5f - 10.0f, 0, 0});
     for (int i = 0; i < kGroundTiles; ++i)
         for (int j = 0; j < kGroundTiles; ++j)
             Prop(scene, "YardTile", tile, dirt,
@@ -232,21 +249,23 @@ void Grounds(engine::Scene& scene) {
 
     // Walking ground: the yard and the exit road, one slab the navmesh is cut from.
     Object* walk = scene.CreateObject("WalkableGround");
-    walk->GetTransform().SetPosition({(kYardWest + kExitRoadEnd) * 0.5f, -0.5f, 0});
+    walk->GetTransform().SetPosition({(yardWest + kExitRoadEnd) * 0.5f, -0.5f, 0});
     walk->AddComponent<engine::NavMeshSource>(engine::NavMeshSourceKind::Walkable,
-                                              glm::vec3(kExitRoadEnd - kYardWest, 1.0f, 2 * kYardHalfWidth + 10.0f));
-    walk->AddComponent<engine::BoxCollider>(glm::vec3(kExitRoadEnd - kYardWest + 40.0f, 1.0f, 2 * kYardHalfWidth + 40.0f));
+                                              glm::vec3(kExitRoadEnd - yardWest, 1.0f, 2 * yardHalfWidth + 10.0f));
+    walk->AddComponent<engine::BoxCollider>(glm::vec3(kExitRoadEnd - yardWest + 40.0f, 1.0f, 2 * yardHalfWidth + 40.0f));
 }
 
-void Walls(engine::Scene& scene) {
+void Walls(engine::Scene& scene, const YardPlan& plan) {
     const auto concrete = Lit({0.32f, 0.31f, 0.30f, 1}, "Concrete");
     const float h = kWallHeight;
-    const float length = kGateLineX - kYardWest;
-    const float midX = (kYardWest + kGateLineX) * 0.5f;
-    Block(scene, "WallNorth", {midX, h * 0.5f, kYardHalfWidth}, {length, h, kWallThickness}, concrete, true);
-    Block(scene, "WallSouth", {midX, h * 0.5f, -kYardHalfWidth}, {length, h, kWallThickness}, concrete, true);
-    Block(scene, "WallWest", {kYardWest, h * 0.5f, 0}, {kWallThickness, h, 2 * kYardHalfWidth}, concrete, true);
-    const float gateSide = kYardHalfWidth - kGateHalfWidth;
+    const float yardWest = plan.YardWest();
+    const float yardHalfWidth = plan.YardHalfWidth();
+    const float length = kGateLineX - yardWest;
+    const float midX = (yardWest + kGateLineX) * 0.5f;
+    Block(scene, "WallNorth", {midX, h * 0.5f, yardHalfWidth}, {length, h, kWallThickness}, concrete, true);
+    Block(scene, "WallSouth", {midX, h * 0.5f, -yardHalfWidth}, {length, h, kWallThickness}, concrete, true);
+    Block(scene, "WallWest", {yardWest, h * 0.5f, 0}, {kWallThickness, h, 2 * yardHalfWidth}, concrete, true);
+    const float gateSide = yardHalfWidth - kGateHalfWidth;
     for (float side : {-1.0f, 1.0f}) {
         Block(scene, side < 0 ? "WallEastSouth" : "WallEastNorth", {kGateLineX, h * 0.5f, side * (kGateHalfWidth + gateSide * 0.5f)},
               {kWallThickness, h, gateSide}, concrete, true);
@@ -310,18 +329,18 @@ void RoofLamp(engine::Scene& scene, const glm::vec3& at) {
 }
 
 /// The lookout's tower and the camera rig on it.
-Player* Tower(engine::Scene& scene) {
+Player* Tower(engine::Scene& scene, const glm::vec3& towerBase) {
     const auto timber = Lit({0.22f, 0.17f, 0.12f, 1}, "Timber");
     for (float dx : {-1.8f, 1.8f})
         for (float dz : {-1.8f, 1.8f})
-            Block(scene, "TowerLeg", kTowerBase + glm::vec3(dx, kTowerHeight * 0.5f, dz), {0.35f, kTowerHeight, 0.35f}, timber, true);
-    Block(scene, "TowerPlatform", kTowerBase + glm::vec3(0, kTowerHeight, 0), {4.4f, 0.3f, 4.4f}, timber, false);
-    Block(scene, "TowerRail", kTowerBase + glm::vec3(2.2f, kTowerHeight + 0.55f, 0), {0.1f, 0.8f, 4.4f}, timber, false);
-    Block(scene, "TowerRoof", kTowerBase + glm::vec3(0, kTowerHeight + 2.6f, 0), {4.8f, 0.25f, 4.8f}, timber, false);
+            Block(scene, "TowerLeg", towerBase + glm::vec3(dx, kTowerHeight * 0.5f, dz), {0.35f, kTowerHeight, 0.35f}, timber, true);
+    Block(scene, "TowerPlatform", towerBase + glm::vec3(0, kTowerHeight, 0), {4.4f, 0.3f, 4.4f}, timber, false);
+    Block(scene, "TowerRail", towerBase + glm::vec3(2.2f, kTowerHeight + 0.55f, 0), {0.1f, 0.8f, 4.4f}, timber, false);
+    Block(scene, "TowerRoof", towerBase + glm::vec3(0, kTowerHeight + 2.6f, 0), {4.8f, 0.25f, 4.8f}, timber, false);
 
     // Yaw body -> pitch pivot -> camera, facing the yard (+X).
     Object* body = scene.CreateObject("Player");
-    body->GetTransform().SetPosition(kTowerBase + glm::vec3(0.8f, kTowerHeight + 0.15f + kEyeHeight, 0));
+    body->GetTransform().SetPosition(towerBase + glm::vec3(0.8f, kTowerHeight + 0.15f + kEyeHeight, 0));
     body->GetTransform().SetEulerAngles({0, 90, 0});
     auto* player = body->AddComponent<Player>();
     Object* pivot = scene.CreateObject("Pivot", body);
@@ -373,13 +392,13 @@ Player* Tower(engine::Scene& scene) {
 }
 
 /// A searchlight on a post: the base sweeps its head (the lightRoot) left and right.
-void Searchlight(engine::Scene& scene, GameManager& manager, const glm::vec3& at) {
+void Searchlight(engine::Scene& scene, GameManager& manager, const glm::vec3& at, const glm::vec3& crowdCentre) {
     const auto metal = Lit({0.25f, 0.26f, 0.28f, 1}, "Metal");
     Block(scene, "SearchlightPost", {at.x, at.y * 0.5f, at.z}, {0.5f, at.y, 0.5f}, metal, true);
     Object* base = scene.CreateObject("Searchlight");
     base->GetTransform().SetPosition(at + glm::vec3(0, 0.4f, 0));
     // Aimed at the middle of the crowd.
-    base->GetTransform().LookAt(kSpawnCentre + glm::vec3(0, 0, at.z * 0.2f));
+    base->GetTransform().LookAt(crowdCentre + glm::vec3(0, 0, at.z * 0.2f));
     Object* head = scene.CreateObject("head", base);
     Prop(scene, "Lamp", Primitives::Cylinder(0.35f, 0.6f), scenekit::Emissive({0.3f, 0.3f, 0.3f, 1}, {2.5f, 2.5f, 2.2f, 1}), {}, {90, 0, 0}, head);
     auto* light = scene.CreateObject("Beam", head)->AddComponent<engine::Light>();
@@ -411,12 +430,12 @@ void Searchlight(engine::Scene& scene, GameManager& manager, const glm::vec3& at
     manager.lightAnimator.push_back(animator);
 }
 
-void StreetLamps(engine::Scene& scene) {
+void StreetLamps(engine::Scene& scene, const YardPlan& plan) {
     const auto pole = Lit({0.15f, 0.15f, 0.16f, 1}, "LampPole");
     const auto bulb = scenekit::Emissive({0.9f, 0.8f, 0.6f, 1}, {3.0f, 2.3f, 1.4f, 1}, "LampBulb");
-    for (const glm::vec3& at : kStreetLamps) {
+    for (const glm::vec3& place : kStreetLamps) {
         Object* lamp = scene.CreateObject("StreetLamp");
-        lamp->GetTransform().SetPosition(at);
+        lamp->GetTransform().SetPosition(plan.At(place));
         Prop(scene, "Pole", Primitives::Cylinder(0.1f, 6.0f), pole, {0, 3.0f, 0}, {}, lamp);
         Prop(scene, "Bulb", Primitives::Sphere(0.25f), bulb, {0, 6.1f, 0}, {}, lamp);
         static const auto glare = content::GlareMaterial(kLampColour, 0.35f);
@@ -533,24 +552,28 @@ std::span<const AbnormalType> YardSetUpKinds() {
     return kKinds;
 }
 
-void BuildYardScene(engine::Scene& scene) {
+void BuildYardScene(engine::Scene& scene) { BuildYardOfShape(scene, YardShape{}); }
+
+void BuildYardOfShape(engine::Scene& scene, const YardShape& shape) {
+    const YardPlan plan{.scale = shape.scale, .crowd = shape.evacuees};
+    const glm::vec3 spawnCentre = plan.SpawnCentre();
     // The manager that keeps itself across loads comes with the first scene of a run; a run started
     // straight in the yard brings its own.
     if (!AudioManager::FindInstance()) BuildAudioManager(scene);
     BuildNightAmbience(scene);
     engine::PhysicsWorld::Of(scene);
     Lighting(scene);
-    Grounds(scene);
-    Walls(scene);
+    Grounds(scene, plan);
+    Walls(scene, plan);
     Object* flag = FarSide(scene);
-    StreetLamps(scene);
+    StreetLamps(scene, plan);
     // The sniper on the roof, looking over the yard, there on every night but his own.
     Object* sniper = engine::Instantiate(content::SniperTemplate(), kSniperPlaces[0], engine::Transform::Euler({0, -90, 0}));
     RoofLamp(scene, kSniperPlaces[0] + glm::vec3(0.6f, 0.0f, -1.6f));
 
     Object* managerObject = scene.CreateObject("GameManager");
     auto* manager = managerObject->AddComponent<GameManager>();
-    manager->characterCount = kCrowd;
+    manager->characterCount = plan.crowd;
     manager->charPre = PosedFromAfar(content::EvacueeTemplate(content::CharacterLook::Evacuee()));
     manager->forwardRendererData = GameRendererData();
     // Hard mode: the evacuees' coats vary, in the palette the player chose.
@@ -560,11 +583,13 @@ void BuildYardScene(engine::Scene& scene) {
     // and the game's random sequence is left as it was.
     const engine::Random::State gameRandom = engine::Random::GetState();
     engine::Random::InitState(kSpawnSeed);
-    std::vector<glm::vec3> points = Test::RandomPoints(kCrowd, kSpawnSpacing, kSpawnRangeX, kSpawnRangeZ);
-    crowd::MoveEastOf(points, kSpawnWestEdge - kSpawnCentre.x, kSpawnSpacing, kSpawnRangeX, kSpawnRangeZ);
+    // A larger yard spreads more people over a larger area at the same spacing.
+    const float rangeX = kSpawnRangeX * plan.scale, rangeZ = kSpawnRangeZ * plan.scale;
+    std::vector<glm::vec3> points = Test::RandomPoints(plan.crowd, kSpawnSpacing, rangeX, rangeZ);
+    crowd::MoveEastOf(points, (kSpawnWestEdge - kSpawnCentre.x) * plan.scale, kSpawnSpacing, rangeX, rangeZ);
     engine::Random::SetState(gameRandom);
     Object* spawnRoot = scene.CreateObject("SpawnPoints");
-    spawnRoot->GetTransform().SetPosition(kSpawnCentre);
+    spawnRoot->GetTransform().SetPosition(spawnCentre);
     for (std::size_t i = 0; i < points.size(); ++i) {
         Object* p = scene.CreateObject("Point_" + std::to_string(i), spawnRoot);
         p->GetTransform().SetLocalPosition(points[i]);
@@ -575,21 +600,22 @@ void BuildYardScene(engine::Scene& scene) {
     gate->GetTransform().SetPosition(kGatePoint);
     manager->backTrans = gate;
     Object* missile = scene.CreateObject("MissileTarget");
-    missile->GetTransform().SetPosition(kSpawnCentre);
+    missile->GetTransform().SetPosition(spawnCentre);
     manager->missileTrans = missile;
 
-    for (const glm::vec3& post : kGuardPosts) {
+    for (const glm::vec3& place : kGuardPosts) {
+        const glm::vec3 post = plan.At(place);
         Object* guard = engine::Instantiate(PosedFromAfar(content::GuardTemplate(content::CharacterLook::Guard())), post,
-                                            engine::Transform::Euler({0, post.x > 70 ? -90.0f : (post.z > 0 ? 180.0f : 0.0f), 0}));
+                                            engine::Transform::Euler({0, place.x > 70 ? -90.0f : (place.z > 0 ? 180.0f : 0.0f), 0}));
         if (Guard* g = guard ? guard->GetComponent<Guard>() : nullptr) manager->guards.push_back(g);
         Block(scene, "GuardBooth", post + glm::vec3(-2.2f, 1.2f, post.z > 0 ? 1.0f : -1.0f), {1.6f, 2.4f, 1.6f},
               Lit({0.25f, 0.28f, 0.2f, 1}, "Booth"), true);
     }
-    for (const glm::vec3& at : kSearchlights) Searchlight(scene, *manager, at);
+    for (const glm::vec3& at : kSearchlights) Searchlight(scene, *manager, plan.At(at), spawnCentre);
     Scoreboard(scene, *manager);
 
     Object* flash = scene.CreateObject("ExplosionLight");
-    flash->GetTransform().SetPosition(kSpawnCentre + glm::vec3(0, 18, 0));
+    flash->GetTransform().SetPosition(spawnCentre + glm::vec3(0, 18, 0));
     auto* flashLight = flash->AddComponent<engine::Light>();
     flashLight->SetType(engine::LightType::Point);
     flashLight->SetColor({1.0f, 0.55f, 0.25f});
@@ -597,7 +623,7 @@ void BuildYardScene(engine::Scene& scene) {
     flashLight->SetRange(140.0f);
     manager->Light = flashLight;
 
-    manager->player = Tower(scene);
+    manager->player = Tower(scene, plan.TowerBase());
 
     using content::CharacterLook;
     for (const AbnormalType t : YardSetUpKinds()) {
@@ -654,5 +680,8 @@ void BuildYardScene(engine::Scene& scene) {
 
     Interface(scene);
     // Last: the walking ground and the obstacles above are all awake when the navmesh is cut.
-    scene.CreateObject("NavMesh")->AddComponent<engine::NavMeshSurface>();
+    // A larger crowd needs a larger crowd capacity, with the game's yard's room to spare for the
+    // guards and the figures an anomaly brings.
+    auto* surface = scene.CreateObject("NavMesh")->AddComponent<engine::NavMeshSurface>();
+    surface->m_Settings.maxAgents += std::max(0, plan.crowd - kCrowd);
 }

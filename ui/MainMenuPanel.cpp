@@ -3,6 +3,7 @@
 #include "engine/core/AppIdentity.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
@@ -13,8 +14,10 @@
 #include "game/ControlNames.h"
 #include "game/GameData.h"
 #include "game/PrefKeys.h"
+#include "game/RunRecords.h"
 #include "host/SendToAndroid.h"
 #include "ui/GobalPanel.h"
+#include "ui/RecordsPanel.h"
 #include "ui/SettingPanel.h"
 
 #include <fmt/format.h>
@@ -33,6 +36,10 @@ std::string MainMenuPanel::BestTimeLabel(int seconds) {
     return fmt::format("{:02}:{:02}", seconds / 60, seconds % 60);
 }
 
+std::string MainMenuPanel::DailyInfoLabel(const std::string& utcDate) {
+    return fmt::format("{}  ·  {} {}", utcDate, GameData::GetLanguage("Seed"), GameData::DailySeed(utcDate));
+}
+
 void MainMenuPanel::Awake() {
     engine::Ref<MainMenuPanel> self = this;
     if (engine::Button* button = settingBtn.Get()) button->AddPressHandler([self] {
@@ -43,10 +50,19 @@ void MainMenuPanel::Awake() {
             if (self) self->SetActive(false);
         });
     if (engine::Button* button = startBtn.Get()) button->AddPressHandler([self] {
-            if (self) self->StartRun(false);
+            if (self) self->StartRun(RunKind::Normal);
         });
     if (engine::Button* button = hardCordeBtn.Get()) button->AddPressHandler([self] {
-            if (self) self->StartRun(true);
+            if (self) self->StartRun(RunKind::Hard);
+        });
+    if (engine::Button* button = dailyBtn.Get()) button->AddPressHandler([self] {
+            if (self) self->StartRun(RunKind::Daily);
+        });
+    if (engine::Button* button = recordsBtn.Get()) button->AddPressHandler([self] {
+            if (!self || !self->records) return;
+            self->records->Refresh();
+            self->records->SetActive(true);
+            self->SetActive(false);
         });
     if (engine::Button* button = quitBtn.Get()) button->AddPressHandler([self] {
             if (self) self->GetScene().GetEngine().RequestQuit();
@@ -66,23 +82,35 @@ void MainMenuPanel::Start() {
     const int normal = engine::Prefs::GetInt(prefkeys::kNormalBest, -1);
     if (engine::Text* text = hardBest.Get()) text->SetText(BestTimeLabel(hard));
     if (engine::Text* text = normalBest.Get()) text->SetText(BestTimeLabel(normal));
+    ShowDaily();
     // Keys and pads start on the first mode button.
     if (engine::UiSystem* ui = engine::UiSystem::Current())
         if (engine::Button* first = startBtn.Get()) ui->SetFocus(first);
 }
 
+void MainMenuPanel::ShowDaily() {
+    // The day turns at midnight UTC for every player; the card follows when the menu is open then.
+    const std::string today = GameData::UtcDate(GameData::Now());
+    if (engine::Text* text = dailyInfo.Get(); text && text->GetText() != DailyInfoLabel(today)) text->SetText(DailyInfoLabel(today));
+    if (engine::Text* text = dailyBest.Get()) text->SetText(BestTimeLabel(RunRecords::DailyBest(today)));
+}
+
 void MainMenuPanel::Update() {
+    if (dailyInfo && engine::Time::FrameCount() % 60 == 0) ShowDaily();
     if (!engine::Platform::IsAndroid()) return;
     const engine::Input* input = engine::Input::Current();
     if (input && input->GetButtonDown(controls::kBack)) SendToAndroid::SendLiteralItem(kBackKeyCode);
 }
 
-void MainMenuPanel::StartRun(bool hard) {
-    GameData::GameMode = hard ? GameMode::HardCorde : GameMode::Normal;
+void MainMenuPanel::StartRun(RunKind kind) {
+    GameData::GameMode = kind == RunKind::Hard ? GameMode::HardCorde : GameMode::Normal;
+    if (kind == RunKind::Daily) GameData::SetNextRunDaily();
+    else GameData::SetNextRunOrdinary();
     GameData::InGame = true;
     GetScene().GetEngine().Scenes().LoadSceneAsync(kGameScene);
     if (engine::Button* button = startBtn.Get()) button->SetInteractable(false);
     if (engine::Button* button = hardCordeBtn.Get()) button->SetInteractable(false);
+    if (engine::Button* button = dailyBtn.Get()) button->SetInteractable(false);
 }
 
 void MainMenuPanel::SetActive(bool isActive) {

@@ -12,9 +12,13 @@ class Object;
 class Text;
 }  // namespace engine
 
+class RecordsPanel;
+
 /// The main menu: a run in either mode, the best time of each, the settings, and on a phone build
 /// for the game centre its more-games entry. The mode buttons lock once pressed, so a second press
 /// cannot start a second load while the yard is loading. On a desktop it also offers to quit.
+/// Beside the two modes, today's daily run (its date, seed and the day's best time) and the
+/// records of every run.
 class MainMenuPanel : public engine::Singleton<MainMenuPanel> {
 public:
     engine::Ref<engine::CanvasGroup> canvasGroup;
@@ -27,6 +31,14 @@ public:
     engine::Ref<engine::Object> moreFun;
     /// Desktop only (a phone's host owns leaving the app); may be empty.
     engine::Ref<engine::Button> quitBtn;
+    /// Today's daily run: a normal run of the day's seed (GameData::DailySeed).
+    engine::Ref<engine::Button> dailyBtn;
+    /// The day's best daily time, and the day and its seed.
+    engine::Ref<engine::Text> dailyBest;
+    engine::Ref<engine::Text> dailyInfo;
+    /// Opens `records`.
+    engine::Ref<engine::Button> recordsBtn;
+    engine::Ref<RecordsPanel> records;
 
     static constexpr float kFadeSeconds = 0.3f;
     /// The part of the application identifier that marks the game centre's build.
@@ -43,6 +55,8 @@ public:
 
     /// "--" for no record (0 or less), else minutes and seconds, "00" each at least: 754 -> 12:34.
     static std::string BestTimeLabel(int seconds);
+    /// What the daily card shows under its name: "2026-12-25 · Seed 1234", the seed's word translated.
+    static std::string DailyInfoLabel(const std::string& utcDate);
 
 protected:
     void Awake() override;
@@ -51,5 +65,7 @@ protected:
     void Update() override;
 
 private:
-    void StartRun(bool hard);
+    enum class RunKind { Normal, Hard, Daily };
+    void StartRun(RunKind kind);
+    void ShowDaily();
 };

@@ -6,13 +6,22 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/GameData.h"
 #include "game/GameManager.h"
 #include "ui/UiTween.h"
+
+#include <fmt/format.h>
 
 namespace {
 void LoadMainMenu() { engine::SceneManager::Get().LoadSceneAsync("MainMenu"); }
 void LoadGame() { engine::SceneManager::Get().LoadSceneAsync("13_3"); }
 }  // namespace
+
+std::string WinPanel::SeedLabel() {
+    const std::string seed = fmt::format("{} {}", GameData::GetLanguage("Seed"), GameData::RunSeed());
+    if (!GameData::DailyRun()) return seed;
+    return fmt::format("{} {}  \u00b7  {}", GameData::GetLanguage("Daily"), GameData::DailyDate(), seed);
+}
 
 void WinPanel::Awake() {
     if (menuBtn) menuBtn->AddPressHandler(LoadMainMenu);
@@ -38,6 +47,8 @@ void WinPanel::SetActive(bool isActive) {
         const GameManager* manager = GameManager::FindInstance();
         text->SetText(uitween::MinutesSeconds(manager ? manager->GameTime() : 0.0f));
     }
+    // Shown with the panel's fade, outside the intro's moves.
+    if (engine::Text* text = seedTxt.Get()) text->SetText(SeedLabel());
     engine::Ref<WinPanel> self = this;
     FadeIn([self] {
         if (!self) return;

@@ -5,6 +5,7 @@
 #include "engine/nav/NavWorld.h"
 #include "game/GameManager.h"
 #include "scenes/GameHost.h"
+#include "scenes/YardScene.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -25,16 +27,23 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-/// The game scene headless, as `night-checkpoint --headless --scene 13_3` runs it.
+/// A yard headless, as `night-checkpoint --headless --scene 13_3` runs it: the game's own scene, or
+/// a larger yard of the same plan (a scene only this benchmark registers).
 struct HeadlessYard {
     GameHost host{BenchHostOptions(false, 1, "nc-bench-prefs.json")};
     engine::Engine& engine = host.GetEngine();
     double loadMs = 0.0;
 
-    HeadlessYard() {
+    HeadlessYard() { Load("13_3"); }
+    explicit HeadlessYard(const YardShape& shape) {
+        engine.Scenes().Register("BenchYard", [shape](engine::Scene& scene) { BuildYardOfShape(scene, shape); });
+        Load("BenchYard");
+    }
+
+    void Load(const char* scene) {
         host.Open();
         const auto start = Clock::now();
-        engine.Scenes().LoadScene("13_3");
+        engine.Scenes().LoadScene(scene);
         host.Tick(1.0 / 60.0);
         loadMs = Ms(Clock::now() - start);
     }
@@ -52,31 +61,41 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
+/// Milliseconds of the headless frames of a walk back to the gate, and of a bare crowd step of the
+/// same agents right after them.
+struct WalkBack {
+    double median = 0.0;
+    double p99 = 0.0;
+    double crowdMedian = 0.0;
+};
+
+WalkBack MeasureWalkBack(HeadlessYard& yard) {
+    yard.StartWalkBack();
+    std::vector<double> frames, crowd;
+    for (int i = 0; i < 600; ++i) {
+        const auto start = Clock::now();
+        yard.engine.Tick(1.0 / 60.0);
+        frames.push_back(Ms(Clock::now() - start));
+    }
+    // The floor: a bare crowd step of the same agents, nothing else of the frame.
+    engine::NavWorld* nav = engine::NavWorld::Find(*yard.engine.Scenes().ActiveScene());
+    for (int i = 0; i < 200; ++i) {
+        const auto start = Clock::now();
+        nav->Step(1.0f / 60.0f);
+        crowd.push_back(Ms(Clock::now() - start));
+    }
+    return {Percentile(frames, 0.5), Percentile(frames, 0.99), Percentile(crowd, 0.5)};
+}
+
 void yard_frame_headless(benchmark::State& state) {
     engine::Log::SetEnabled(false);
     HeadlessYard yard;
-    yard.StartWalkBack();
-    std::vector<double> frames, crowd;
-    for (auto _ : state) {
-        frames.clear();
-        crowd.clear();
-        for (int i = 0; i < 600; ++i) {
-            const auto start = Clock::now();
-            yard.engine.Tick(1.0 / 60.0);
-            frames.push_back(Ms(Clock::now() - start));
-        }
-        // The floor: a bare crowd step of the same agents, nothing else of the frame.
-        engine::NavWorld* nav = engine::NavWorld::Find(*yard.engine.Scenes().ActiveScene());
-        for (int i = 0; i < 200; ++i) {
-            const auto start = Clock::now();
-            nav->Step(1.0f / 60.0f);
-            crowd.push_back(Ms(Clock::now() - start));
-        }
-    }
-    const double median = Percentile(frames, 0.5);
-    state.counters["median"] = median;
-    state.counters["p99"] = Percentile(frames, 0.99);
-    state.counters["ratio"] = median / std::max(1e-6, Percentile(crowd, 0.5));
+    WalkBack walk;
+    for (auto _ : state) walk = MeasureWalkBack(yard);
+    state.counters["median"] = walk.median;
+    state.counters["p99"] = walk.p99;
+    state.counters["crowd"] = walk.crowdMedian;
+    state.counters["ratio"] = walk.median / std::max(1e-6, walk.crowdMedian);
     engine::Log::SetEnabled(true);
 }
 
@@ -88,13 +107,60 @@ void yard_frame_headless_p99_ms(benchmark::State& state) {
     yard_frame_headless(state);
     ReportFigure(state, state.counters["p99"], "ms");
 }
+void yard_bare_crowd_step_ms(benchmark::State& state) {
+    yard_frame_headless(state);
+    ReportFigure(state, state.counters["crowd"], "ms");
+}
 void yard_frame_vs_bare_crowd(benchmark::State& state) {
     yard_frame_headless(state);
     ReportFigure(state, state.counters["ratio"], "x");
 }
 BENCHMARK(yard_frame_headless_ms)->Iterations(1)->Repetitions(3);
 BENCHMARK(yard_frame_headless_p99_ms)->Iterations(1)->Repetitions(1);
+BENCHMARK(yard_bare_crowd_step_ms)->Iterations(1)->Repetitions(3);
 BENCHMARK(yard_frame_vs_bare_crowd)->Iterations(1)->Repetitions(3);
+
+/// How the headless frame grows with the crowd: yards of the game's plan scaled so that each
+/// holds its crowd at the game's density (150 evacuees in the game's yard, four times as many in
+/// one twice as long and as wide), each measured in the middle of a walk back.
+constexpr int kBaseCrowd = 150;
+constexpr int kScaleCrowds[] = {kBaseCrowd, 600, 2400};
+
+/// Microseconds of the median headless frame per evacuee in a yard of `evacuees`.
+double FramePerAgentUs(int evacuees) {
+    const YardShape shape{.evacuees = evacuees,
+                          .scale = std::sqrt(static_cast<float>(evacuees) / static_cast<float>(kBaseCrowd))};
+    HeadlessYard yard(shape);
+    return MeasureWalkBack(yard).median * 1000.0 / static_cast<double>(evacuees);
+}
+
+const bool kScaleBenchmarks = [] {
+    for (const int evacuees : kScaleCrowds)
+        benchmark::RegisterBenchmark(("yard_frame_per_agent_us/" + std::to_string(evacuees)).c_str(),
+                                     [evacuees](benchmark::State& state) {
+                                         engine::Log::SetEnabled(false);
+                                         double us = 0.0;
+                                         for (auto _ : state) us = FramePerAgentUs(evacuees);
+                                         ReportFigure(state, us, "us");
+                                         engine::Log::SetEnabled(true);
+                                     })
+            ->Iterations(1)
+            ->Repetitions(3);
+    // Both yards in each repetition, so that the ratio compares frames of the same moment.
+    benchmark::RegisterBenchmark("yard_frame_per_agent_2400_vs_150", [](benchmark::State& state) {
+        engine::Log::SetEnabled(false);
+        double ratio = 0.0;
+        for (auto _ : state) {
+            const double small = FramePerAgentUs(kBaseCrowd);
+            ratio = FramePerAgentUs(2400) / std::max(1e-9, small);
+        }
+        ReportFigure(state, ratio, "x");
+        engine::Log::SetEnabled(true);
+    })
+        ->Iterations(1)
+        ->Repetitions(3);
+    return true;
+}();
 
 void yard_load_ms(benchmark::State& state) {
     engine::Log::SetEnabled(false);

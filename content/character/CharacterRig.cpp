@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace content {
@@ -28,6 +29,8 @@ void CharacterRig::FindDrivenParts() {
         if (object->Parent() != &animator->GetObject()) continue;
         m_Driven.push_back(part);
     }
+    // Parts of one joint side by side: the joint's rotation is read from the palette once.
+    std::stable_sort(m_Driven.begin(), m_Driven.end(), [](const Part& a, const Part& b) { return a.joint < b.joint; });
     m_Resolved = true;
 }
 
@@ -39,12 +42,17 @@ void CharacterRig::LateUpdate() {
     if (animator->PoseVersion() == m_AppliedVersion) return;
     m_AppliedVersion = animator->PoseVersion();
     const std::vector<glm::mat4>& palette = animator->Palette();
+    int joint = -1;
+    glm::quat rotation{};
     for (const Part& part : m_Driven) {
         engine::Object* object = part.object.Get();
         if (!object) continue;
         const glm::mat4& m = palette[static_cast<std::size_t>(part.joint)];
         engine::Transform& transform = object->GetTransform();
-        const glm::quat rotation = glm::quat_cast(glm::mat3(m));
+        if (part.joint != joint) {
+            joint = part.joint;
+            rotation = glm::quat_cast(glm::mat3(m));
+        }
         if (part.atJoint) {
             transform.SetLocalPosition(glm::vec3(m[3]));
             transform.SetLocalRotation(rotation);

@@ -20,6 +20,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     m_Complained.clear();
     m_State = -1;
     m_Next = -1;
+    m_Settled = false;
     if (!m_Controller) return;
     for (const AnimatorParameters::Value& value : m_Controller->ParameterDefaults()) m_Parameters.Add(value);
     if (!m_Controller->States().empty()) EnterState(m_Controller->DefaultState());
@@ -42,7 +43,10 @@ void Animator::SetSkeleton(std::shared_ptr<const Skeleton> skeleton) {
 
 AnimatorParameters::Value* Animator::Writable(int id, AnimatorParameterType type) {
     AnimatorParameters::Value* value = m_Parameters.Find(id);
-    if (value && value->type == type) return value;
+    if (value && value->type == type) {
+        m_Settled = false;
+        return value;
+    }
     if (std::find(m_Complained.begin(), m_Complained.end(), id) == m_Complained.end()) {
         m_Complained.push_back(id);
         Log::Warning("Animator '{}': controller '{}' has no such {} parameter (id {})", GetObject().Name(),
@@ -101,6 +105,7 @@ bool Animator::Play(std::string_view state) {
 
 void Animator::EnterState(int state) {
     m_State = state;
+    m_Settled = false;
     m_StateTime = 0.0f;
     m_Next = -1;
     m_NextTime = 0.0f;
@@ -125,6 +130,7 @@ void Animator::Advance(float seconds) {
         m_FadeElapsed += dt;
         if (m_FadeElapsed >= m_FadeDuration) {
             m_State = m_Next;
+            m_Settled = false;
             m_StateTime = m_NextTime;
             m_Next = -1;
         }
@@ -167,20 +173,27 @@ bool Animator::ConditionsHold(int transition) const {
 }
 
 void Animator::CheckTransitions() {
+    if (m_Settled) return;
     const auto& transitions = m_Controller->Transitions();
     for (const int index : m_Controller->AnyStateTransitions()) {
         const AnimatorTransition& t = transitions[static_cast<std::size_t>(index)];
         if (t.to == m_State && !t.canTransitionToSelf) continue;
         if (ConditionsHold(index)) return Fire(index);
     }
+    bool timed = false;
     for (const int index : m_Controller->TransitionsFrom(m_State)) {
         const AnimatorTransition& t = transitions[static_cast<std::size_t>(index)];
+        timed = timed || t.exitTime.has_value();
         if (t.exitTime && NormalizedTime() < *t.exitTime) continue;
         if (ConditionsHold(index)) return Fire(index);
     }
+    // Conditions read only the parameters: with none of this state's transitions waiting for an
+    // exit time, nothing fires until a parameter is written or the state changes.
+    m_Settled = !timed;
 }
 
 void Animator::Fire(int transition) {
+    m_Settled = false;
     // Firing uses up the triggers the transition tested.
     for (const AnimatorController::ResolvedCondition& c : m_Controller->Conditions(transition)) {
         AnimatorParameters::Value& v = m_Parameters.At(c.parameter);

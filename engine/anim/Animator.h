@@ -134,6 +134,9 @@ private:
     float m_Speed = 1.0f;
 
     int m_State = -1;
+    /// The last look for a transition found none, and none can fire before a parameter is written
+    /// or the state changes: the look is skipped until then (most people stand or walk for long).
+    bool m_Settled = false;
     float m_StateTime = 0.0f;
     int m_Next = -1;
     float m_NextTime = 0.0f;

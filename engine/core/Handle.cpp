@@ -6,15 +6,9 @@
 namespace engine {
 namespace {
 
-struct Slot {
-    Tracked* target = nullptr;
-    std::uint32_t generation = 1;
-    std::uint32_t nextFree = 0;
-};
-
 /// Process-wide and main-thread only. Slot 0 stays unused so HandleId{} is always empty.
 struct HandleTable {
-    std::vector<Slot> slots{1};
+    std::vector<HandleSlot> slots{1};
     std::uint32_t freeHead = 0;
     std::size_t live = 0;
 
@@ -33,7 +27,7 @@ struct HandleTable {
 
     void Remove(HandleId id) {
         assert(id.index != 0 && id.index < slots.size());
-        Slot& slot = slots[id.index];
+        HandleSlot& slot = slots[id.index];
         slot.target = nullptr;
         ++slot.generation;
         if (slot.generation == 0) slot.generation = 1;
@@ -50,16 +44,13 @@ HandleTable& Table() {
 
 }  // namespace
 
-Tracked::Tracked() : m_Id(Table().Add(this)) {}
+Tracked::Tracked() : m_Id(Table().Add(this)) {
+    const HandleTable& table = Table();
+    s_Slots = table.slots.data();
+    s_SlotCount = static_cast<std::uint32_t>(table.slots.size());
+}
 
 Tracked::~Tracked() { Table().Remove(m_Id); }
-
-Tracked* Tracked::Resolve(HandleId id) {
-    HandleTable& table = Table();
-    if (id.index == 0 || id.index >= table.slots.size()) return nullptr;
-    const Slot& slot = table.slots[id.index];
-    return slot.generation == id.generation ? slot.target : nullptr;
-}
 
 std::size_t Tracked::LiveCount() { return Table().live; }
 

@@ -13,6 +13,13 @@ struct HandleId {
     friend bool operator==(HandleId, HandleId) = default;
 };
 
+/// One entry of the handle table: what lives at an index, and its generation.
+struct HandleSlot {
+    class Tracked* target = nullptr;
+    std::uint32_t generation = 1;
+    std::uint32_t nextFree = 0;
+};
+
 /// Base of everything that can be referred to across frames (objects and components).
 /// Registers itself in the handle table on construction and frees its slot on destruction,
 /// which bumps the slot's generation so every outstanding Ref reads empty.
@@ -25,12 +32,21 @@ public:
 
     HandleId Id() const { return m_Id; }
 
-    /// The live object with this id, or nullptr once it has been freed.
-    static Tracked* Resolve(HandleId id);
+    /// The live object with this id, or nullptr once it has been freed. Inline: every read of a
+    /// Ref comes here, thousands of times a frame.
+    static Tracked* Resolve(HandleId id) {
+        if (id.index == 0 || id.index >= s_SlotCount) return nullptr;
+        const HandleSlot& slot = s_Slots[id.index];
+        return slot.generation == id.generation ? slot.target : nullptr;
+    }
     /// Objects and components alive now, in any scene or none; a soak watches it for growth.
     static std::size_t LiveCount();
 
 private:
+    /// The table's slots as of its latest growth (main thread only, like the table).
+    inline static const HandleSlot* s_Slots = nullptr;
+    inline static std::uint32_t s_SlotCount = 0;
+
     HandleId m_Id;
 };
 

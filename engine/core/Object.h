@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -64,14 +66,14 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (const auto& c : m_Components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_Destroying) return t;
+            if (auto* t = As<T>(c.get()); t && !c->m_Destroying) return t;
         return nullptr;
     }
 
     template <typename T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : m_Components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_Destroying) out.push_back(t);
+            if (auto* t = As<T>(c.get()); t && !c->m_Destroying) out.push_back(t);
     }
 
     /// Depth first, this object first; inactive objects only with `includeInactive`.
@@ -101,6 +103,17 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_Components; }
 
 private:
+    /// `component` as a T, or null. Nothing derives from a final class, so for one the exact type
+    /// decides: one comparison instead of a dynamic_cast, which walks the class tree on every miss
+    /// (the UI looks up several component kinds on each of its objects every frame).
+    template <typename T>
+    static T* As(Component* component) {
+        if constexpr (std::is_final_v<T>)
+            return component && typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
+        else
+            return dynamic_cast<T*>(component);
+    }
+
     friend class Scene;
     friend class Component;
     friend class Lifecycle;

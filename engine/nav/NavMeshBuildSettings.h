@@ -38,6 +38,11 @@ struct NavMeshBuildSettings {
     /// In cell heights.
     float detailSampleMaxError = 1.0f;
     NavPartition partition = NavPartition::Watershed;
+
+    /// The crowd made with the navmesh steers at most this many agents at once; each slot costs
+    /// about a kilobyte whether used or not.
+    static constexpr int kDefaultMaxAgents = 256;
+    int maxAgents = kDefaultMaxAgents;
 };
 
 }  // namespace engine

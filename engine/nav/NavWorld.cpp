@@ -94,7 +94,7 @@ bool NavWorld::Build(const NavMeshBuildSettings& settings) {
     std::unique_ptr<dtNavMeshQuery, DetourDeleter> query(dtAllocNavMeshQuery());
     std::unique_ptr<dtCrowd, DetourDeleter> crowd(dtAllocCrowd());
     if (!query || dtStatusFailed(query->init(navMesh.get(), kQueryNodes)) || !crowd ||
-        !crowd->init(kMaxAgents, kMaxAgentRadius, navMesh.get())) {
+        !crowd->init(std::max(1, settings.maxAgents), kMaxAgentRadius, navMesh.get())) {
         Log::Error("NavWorld '{}': out of memory for navigation queries", m_Scene.Name());
         return false;
     }
@@ -315,7 +315,7 @@ void NavWorld::AddToCrowd(NavMeshAgent& agent) {
     const int index = crowd->addAgent(&position.x, &params);
     if (index < 0) {
         Log::Error("NavMeshAgent '{}': the crowd is full ({} agents); it stays where it is", agent.GetObject().Name(),
-                   kMaxAgents);
+                   crowd->getAgentCount());
         return;
     }
     agent.m_CrowdIndex = index;

@@ -28,8 +28,9 @@ class NavMeshAgent;
 /// runs; every agent's object then takes its new position at once.
 class NavWorld final : public SceneService {
 public:
-    /// Hard cap of the crowd: agents beyond it stay out and say so in the log.
-    static constexpr int kMaxAgents = 256;
+    /// Cap of the crowd unless the build settings name another (NavMeshBuildSettings::maxAgents):
+    /// agents beyond it stay out and say so in the log.
+    static constexpr int kMaxAgents = NavMeshBuildSettings::kDefaultMaxAgents;
     /// Agents larger than this are steered as if this large.
     static constexpr float kMaxAgentRadius = 1.0f;
 

@@ -109,7 +109,17 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
 
 void PhysicsWorld::FixedStep(double seconds) {
     HandOverMovedComponents();
-    SyncTransforms();
+    // A collider without a body only takes part in a step through the dynamic bodies it may push
+    // or stop. With none in the world, the ones game code moved (a walking crowd) are left where
+    // Bullet last saw them until a ray, which syncs them first, or a step that has such a body:
+    // moving a few hundred of them in the broadphase at every step costs more than the rest of it.
+    const bool anyDynamic = std::any_of(m_Bodies.begin(), m_Bodies.end(),
+                                        [](const RigidBody* b) { return b->m_Collider && !b->IsKinematic(); });
+    for (Collider* c : m_Colliders)
+        if (anyDynamic || c->m_Body) c->SyncIfMoved();
+    // Without bodies a step moves nothing and finds no contacts (colliders without a body never
+    // touch each other): only the broadphase's own upkeep would run.
+    if (m_Bodies.empty()) return;
     m_Bullet->world.stepSimulation(static_cast<btScalar>(seconds), 0);
     for (RigidBody* body : m_Bodies) body->WriteBack();
 }

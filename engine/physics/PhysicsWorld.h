@@ -24,8 +24,10 @@ class RigidBody;
 /// Rays test candidates nearest first with Bullet's GJK ray test and stop as soon as no further
 /// candidate can beat the hit in hand (RayBounds.h).
 ///
-/// Before each step and before each ray, colliders whose transform (or an ancestor's) changed
-/// since the last look are moved in Bullet; checking an unmoved collider costs a few nanoseconds.
+/// Before each ray, colliders whose transform (or an ancestor's) changed since the last look are
+/// moved in Bullet; checking an unmoved collider costs a few nanoseconds. Before each step, so
+/// are bodies, and the colliders without a body too while a dynamic body is in the world (they
+/// touch nothing else in a step).
 /// After each step, dynamic bodies write their pose back to their object.
 class PhysicsWorld final : public SceneService {
 public:
@@ -58,7 +60,8 @@ public:
                  float maxDistance = kDefaultMaxDistance, std::uint32_t layerMask = kDefaultRaycastLayers,
                  QueryTriggers triggers = QueryTriggers::Collide);
 
-    /// Moves every collider whose transform changed; done by FixedStep and Raycast on their own.
+    /// Moves every collider whose transform changed; Raycast does it on its own, FixedStep for what
+    /// the step needs.
     void SyncTransforms();
 
     std::size_t ColliderCount() const { return m_Colliders.size(); }

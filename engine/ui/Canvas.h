@@ -28,7 +28,7 @@ enum class CanvasScaleMode {
 /// they were enabled), so a higher sort order is on top and is hit first.
 /// A Canvas further down another canvas' tree is a root of its own: it is skipped by the outer
 /// canvas and laid out against the whole window in its own sort order.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     static constexpr glm::vec2 kDefaultReferenceResolution{1920.0f, 1080.0f};
 

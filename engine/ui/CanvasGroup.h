@@ -10,7 +10,7 @@ class Object;
 /// Fades and switches a whole UI subtree. Groups nest: alphas multiply, the switches AND.
 /// A subtree whose combined alpha is 0 is hidden: it draws nothing and takes no pointer input,
 /// exactly as if blocksRaycasts were off. A disabled CanvasGroup component has no effect.
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
 public:
     /// What the groups above an object (including its own) add up to.
     struct State {

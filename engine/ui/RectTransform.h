@@ -18,7 +18,7 @@ namespace engine {
 /// drawn in it); the Transform's position and rotation are not used by the UI.
 ///
 /// An object under a canvas without a RectTransform fills its parent's rect.
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     const glm::vec2& AnchorMin() const { return m_AnchorMin; }
     const glm::vec2& AnchorMax() const { return m_AnchorMax; }

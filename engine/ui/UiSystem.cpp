@@ -122,6 +122,7 @@ void UiSystem::Visit(Object& object, const Node& parent, bool root, const Canvas
 
     if (node.group.alpha > 0.0f) {
         for (const auto& component : object.Components()) {
+            if (component.get() == rt) continue;  // never a graphic; spares a dynamic_cast on most objects
             auto* graphic = dynamic_cast<Graphic*>(component.get());
             if (!graphic || !graphic->IsActiveAndEnabled() || graphic->IsDestroying()) continue;
             if (pass.out) {

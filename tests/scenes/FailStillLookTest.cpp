@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/Abnormal.h"
+#include "game/GameData.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
 #include "tests/scenes/GameScenesTest.h"
@@ -201,7 +202,7 @@ TEST_P(FailStillWindowTest, TheFailedRunsPanelShowsTheStillMarkedBetweenItsTitle
     EXPECT_GT(shown.MeanLevel(still), 4.0);
     EXPECT_GT(shown.CountNear(mark, kAlertInk, 40), 40) << "the mark is drawn";
     EXPECT_GT(shown.CountNear(caption, kAlertInk, 40), 30) << "the caption is drawn";
-    EXPECT_EQ(m_Panel->stillCaption->GetText(), "It was here");
+    EXPECT_EQ(m_Panel->stillCaption->GetText(), "It was here: Werewolf") << "the kind is named";
     EXPECT_TRUE(m_Panel->TakesTouches()) << "the intro ran as always";
 }
 
@@ -300,11 +301,13 @@ TEST_F(FailStillHeadlessTest, AMissedAnomalyFailsTheRunAsEverWithNoStill) {
 
 TEST_F(FailStillHeadlessTest, TheCaptionNamesTheKindWhereThePhraseTablesHaveIt) {
     engine::Localization::SetCurrentLanguage("English");
-    EXPECT_EQ(FailPanel::Caption(AbnormalType::狼人), "It was here") << "no name: only where it was";
-    ASSERT_TRUE(engine::Localization::LoadPhrases(R"({"Kind0": {"English": "Werewolf", "Chinese": "狼人"}})"));
     EXPECT_EQ(FailPanel::Caption(AbnormalType::狼人), "It was here: Werewolf");
-    EXPECT_EQ(FailPanel::Caption(AbnormalType::UFO), "It was here") << "another kind keeps its own name, or none";
+    EXPECT_EQ(FailPanel::Caption(AbnormalType::UFO), "It was here: " + GameData::GetLanguage("Kind25")) << "each kind its own name";
+    EXPECT_NE(GameData::GetLanguage("Kind25"), "Kind25");
+    // A kind the tables do not name (a table of an older build, say) says only where it was.
+    EXPECT_EQ(FailPanel::Caption(static_cast<AbnormalType>(99)), "It was here");
     engine::Localization::SetCurrentLanguage("Chinese");
     EXPECT_EQ(FailPanel::Caption(AbnormalType::狼人), "它就在这里：狼人");
+    EXPECT_EQ(FailPanel::Caption(static_cast<AbnormalType>(99)), "它就在这里");
     engine::Localization::SetCurrentLanguage("English");
 }

@@ -6,7 +6,10 @@
 #include "engine/ui/UiSystem.h"
 #include "tests/scenes/YardPictureFixture.h"
 #include "ui/GobalPanel.h"
+#include "engine/prefs/Prefs.h"
+#include "game/PrefKeys.h"
 #include "ui/MainMenuPanel.h"
+#include "ui/RecordsPanel.h"
 #include "ui/SettingPanel.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +102,40 @@ TEST_P(MenuLookTest, TheMenuAndEveryPageOfTheSettingsReadAndFit) {
         ExpectEverythingFits(("settings page " + std::to_string(page)).c_str());
         const engine::UiRect body = settings->bg->GetComponent<engine::RectTransform>()->ScreenRect();
         EXPECT_LT(frame.MeanLevel(body), 60.0) << "the plate is dark enough for the letters to read";
+    }
+}
+
+TEST_P(MenuLookTest, EveryPageOfTheRecordsReadsAndFits) {
+    // A long-played record: big counts, and the kinds with the longest names found.
+    for (std::string_view key : {prefkeys::kStatRunsStarted, prefkeys::kStatNightsSurvived, prefkeys::kStatWrongMarks})
+        engine::Prefs::SetInt(key, 123456);
+    engine::Prefs::SetInt(prefkeys::kStatPlaySeconds, 3600 * 999 + 59 * 60 + 59);
+    for (int kind = 0; kind < 37; kind += 2) {
+        engine::Prefs::SetInt(prefkeys::FoundCount(kind), kind == 2 ? 9999 : kind + 1);
+        engine::Prefs::SetString(prefkeys::FoundFirst(kind), "2026-12-25");
+    }
+    MainMenuPanel* menu = MainMenuPanel::FindInstance();
+    ASSERT_NE(menu, nullptr);
+    RecordsPanel* records = menu->records.Get();
+    ASSERT_NE(records, nullptr);
+    menu->recordsBtn->Press();
+    Wait(0.5);
+    ASSERT_TRUE(records->IsOpen());
+    const auto look = [&](const std::string& what) {
+        const Frame frame = Shoot(Name(what));
+        ExpectEverythingFits(what.c_str());
+        const engine::UiRect body = records->GetObject().Find("Dialog")->GetComponent<engine::RectTransform>()->ScreenRect();
+        EXPECT_LT(frame.MeanLevel(body), 60.0) << what << ": the plate is dark enough for the letters to read";
+        EXPECT_GE(body.min.x, 0.0f);
+        EXPECT_GE(body.min.y, 0.0f);
+        EXPECT_LE(body.max.x, static_cast<float>(Window().x));
+        EXPECT_LE(body.max.y, static_cast<float>(Window().y));
+    };
+    look("records-statistics");
+    records->ShowPage(1);
+    for (int page = 0; page < records->KindPages(); ++page) {
+        records->ShowKindPage(page);
+        look("records-compendium" + std::to_string(page));
     }
 }
 

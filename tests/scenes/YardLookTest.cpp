@@ -37,6 +37,8 @@ namespace {
 class YardLookTest : public testing_support::YardPictureFixture {
 protected:
     const char* PictureFolder() const override { return "yard"; }
+    /// A night whose crowd has someone about 45 m out from the tower in the open.
+    std::uint64_t RunSeed() const override { return 3; }
     void SetUp() override {
         kWindow = Window();
         YardPictureFixture::SetUp();

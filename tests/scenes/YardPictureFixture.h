@@ -7,6 +7,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/core/Time.h"
 #include "game/AbnormalType.h"
+#include "game/GameData.h"
 #include "game/GameManager.h"
 #include "player/Player.h"
 #include "tests/scenes/GameScenesTest.h"
@@ -97,8 +98,13 @@ protected:
         engine::Localization::SetCurrentLanguage("English");
         m_Render = &GetHost().Render();
     }
+    /// The seed of the yard's run: its nights, and so where its people and threats stand, follow
+    /// from it (GameData::BeginRun), whatever the scene's build drew before. The pictures are of
+    /// what the first night placed, so each fixture pins where that is.
+    virtual std::uint64_t RunSeed() const { return 1; }
     void SetUp() override {
         if (const std::optional<AbnormalType> kind = FirstNight()) GameManager::FirstNightKind = *kind;
+        GameData::SetNextRunSeed(RunSeed());
         GameScenesTest::SetUp();
         ASSERT_TRUE(m_Render->HasGpu()) << "no offscreen GL context";
         GetEngine().Scenes().LoadScene(StartScene());

@@ -14,6 +14,7 @@
 #include "game/Abnormal.h"
 #include "game/GameManager.h"
 #include "scenes/GameScenes.h"
+#include "scenes/YardScene.h"
 #include "tests/scenes/GameScenesTest.h"
 #include "engine/core/Random.h"
 #include "player/AutoPlayer.h"
@@ -260,5 +261,56 @@ TEST_F(YardReplayTest, AReplayWithTheSameSeedIsTheSameRunEveryTimeAndPinned) {
     EXPECT_GT(nights, 0) << "the replay plays nights";
     EXPECT_EQ(nightsAgain, nights);
     EXPECT_EQ(second, first) << "the second yard of the process plays differently from the first";
-    EXPECT_EQ(first, 3633550871844722164ull) << "pinned: a change that alters the run must say so and update this";
+    EXPECT_EQ(first, 3040923522971259059ull) << "pinned: a change that alters the run must say so and update this";
+}
+
+/// A larger yard of the game's plan, as the benchmarks build it to see how the frame grows with
+/// the crowd: four times the people over four times the ground, and every one of them steered.
+TEST_F(YardReplayTest, ALargerYardHoldsItsWholeCrowdAtTheGameDensityAndWalksItBack) {
+    struct Extent {
+        glm::vec2 min{1e9f};
+        glm::vec2 max{-1e9f};
+        glm::vec2 Size() const { return max - min; }
+    };
+    const auto crowdExtent = [](const GameManager& manager) {
+        Extent e;
+        for (const auto& o : manager.observers) {
+            const glm::vec3 p = o->GetTransform().Position();
+            e.min = glm::min(e.min, glm::vec2(p.x, p.z));
+            e.max = glm::max(e.max, glm::vec2(p.x, p.z));
+        }
+        return e;
+    };
+    GetEngine().Scenes().LoadScene("13_3");
+    Step();
+    const Extent game = crowdExtent(*GameManager::FindInstance());
+
+    GetEngine().Scenes().Register("LargerYard", [](engine::Scene& scene) { BuildYardOfShape(scene, {.evacuees = 600, .scale = 2.0f}); });
+    GetEngine().Scenes().LoadScene("LargerYard");
+    Step();
+    GameManager* manager = GameManager::FindInstance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->observers.size(), 600u);
+    const Extent larger = crowdExtent(*manager);
+    for (int axis = 0; axis < 2; ++axis) {
+        const float grown = larger.Size()[axis] / game.Size()[axis];
+        EXPECT_GT(grown, 1.8f) << "axis " << axis;
+        EXPECT_LT(grown, 2.2f) << "axis " << axis;
+    }
+    // Inside its walls (the gate line stays, the yard reaches twice as far west and out).
+    EXPECT_GT(larger.min.x, Observer::kGateLineX - 2.0f * 82.0f);
+    EXPECT_LT(larger.max.x, Observer::kGateLineX);
+    EXPECT_LT(std::max(-larger.min.y, larger.max.y), 2.0f * 32.0f);
+
+    std::vector<float> before;
+    for (const auto& o : manager->observers) before.push_back(o->GetTransform().Position().x);
+    manager->SetAbnormal(nullptr);
+    manager->ComeBack(true);
+    Simulate(3.0);
+    EXPECT_GE(engine::NavWorld::Find(ActiveScene())->CrowdAgentCount(), 600);
+    EXPECT_FALSE(m_Log.Contains("the crowd is full"));
+    int walking = 0;
+    for (std::size_t i = 0; i < manager->observers.size(); ++i)
+        walking += manager->observers[i]->GetTransform().Position().x > before[i] + 1.0f;
+    EXPECT_EQ(walking, 600) << "everyone under way to the gate";
 }

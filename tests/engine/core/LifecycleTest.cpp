@@ -170,3 +170,34 @@ TEST_F(LifecycleTest, ComponentWithoutPerFrameWorkLeavesTheFrameLists) {
     Step(0.02);
     EXPECT_EQ(GetEngine().GetLifecycle().UpdateListSize(), 1u);
 }
+
+namespace {
+
+struct Part : Component {};
+struct Leaf final : Part {};
+struct OtherLeaf final : Part {};
+struct Loner final : Component {};
+
+}  // namespace
+
+TEST_F(LifecycleTest, ComponentsAreFoundByTheirOwnClassOrAnyBaseAndDestroyedOnesAreNot) {
+    Object* o = Create("o");
+    auto* first = o->AddComponent<OtherLeaf>();
+    auto* leaf = o->AddComponent<Leaf>();
+    EXPECT_EQ(o->GetComponent<Leaf>(), leaf) << "a final class is found past another of its base";
+    EXPECT_EQ(o->GetComponent<OtherLeaf>(), first);
+    EXPECT_EQ(o->GetComponent<Part>(), first) << "a base finds the first that derives from it";
+    EXPECT_EQ(o->GetComponent<Loner>(), nullptr) << "no such component";
+    std::vector<Part*> parts;
+    o->GetComponents(parts);
+    EXPECT_EQ(parts, (std::vector<Part*>{first, leaf}));
+    std::vector<Leaf*> leaves;
+    o->GetComponents(leaves);
+    EXPECT_EQ(leaves, (std::vector<Leaf*>{leaf}));
+
+    leaf->Destroy();
+    EXPECT_EQ(o->GetComponent<Leaf>(), nullptr) << "from the moment it is destroyed";
+    EXPECT_EQ(o->GetComponent<Part>(), first);
+    Step(0.001);
+    EXPECT_EQ(o->GetComponent<Leaf>(), nullptr);
+}

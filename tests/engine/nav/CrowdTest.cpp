@@ -191,3 +191,19 @@ TEST_F(CrowdTest, TheNavWorldLivesAndDiesWithItsScene) {
     EXPECT_EQ(NavWorld::Find(ActiveScene()), nullptr);
     EXPECT_FALSE(Nav().HasNavMesh()) << "a new scene builds its own";
 }
+
+TEST_F(CrowdTest, BuildSettingsWithALargerCapacityLetTheWaitingAgentsIn) {
+    AddYard();
+    ASSERT_TRUE(NavWorld::Build(ActiveScene()));
+    const auto at = [](int i) { return glm::vec3(-25.0f + static_cast<float>(i % 40) * 1.2f, 0, -18.0f + static_cast<float>(i / 40) * 1.2f); };
+    for (int i = 0; i < 260; ++i) AddAgent("extra", at(i));
+    ASSERT_EQ(Nav().CrowdAgentCount(), NavWorld::kMaxAgents);
+
+    NavMeshBuildSettings larger;
+    larger.maxAgents = 300;
+    ASSERT_TRUE(NavWorld::Build(ActiveScene(), larger));
+    EXPECT_EQ(Nav().CrowdAgentCount(), 260) << "the rebuilt crowd takes everyone who waited";
+    for (int i = 260; i < 304; ++i) AddAgent("extra", at(i));
+    EXPECT_EQ(Nav().CrowdAgentCount(), 300);
+    EXPECT_EQ(m_Log.Count("the crowd is full (300 agents)"), 4);
+}

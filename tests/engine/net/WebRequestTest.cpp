@@ -71,7 +71,9 @@ protected:
         m_Port = m_Server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(m_Port, 0);
         m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
-        // The socket listens from the bind on; connections made before the loop runs wait in its queue.
+        // Until its loop runs the server ignores stop(), and a test that never calls it would wait
+        // for ever in TearDown: a busy machine may start the loop late.
+        while (!m_Server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void TearDown() override {

@@ -192,3 +192,38 @@ TEST_F(RigidBodyTest, ABodyWithoutAColliderWaitsForOne) {
     EXPECT_TRUE(box->InWorld()) << "without its body the box is static scenery";
     EXPECT_EQ(HitName({0, 5, 0}, {0, -1, 0}), "crate");
 }
+
+TEST_F(RigidBodyTest, ABodyThatComesLaterFindsCollidersWhereTheyWereMovedMeanwhile) {
+    // A person moved while nothing could fall on them, with no ray in between: whatever falls
+    // later lands on them where they are, not where they first stood.
+    struct Arrival {
+        const char* name;
+        bool kinematicMeanwhile;  // a kinematic body was already there (it touches no collider)
+    };
+    for (const auto& [name, kinematicMeanwhile] : {Arrival{"a new body", false}, Arrival{"a kinematic body turned dynamic", true}}) {
+        SCOPED_TRACE(name);
+        Object* ground = AddGround();
+        Object* person = AddCapsule("person", {0, 0, 0});
+        person->GetComponent<CapsuleCollider>()->SetCollisionFilter(kRayTargets);
+        Object* ball = Create("ball");
+        ball->GetTransform().SetPosition({30, 4, 0});
+        ball->AddComponent<SphereCollider>(0.2f);
+        if (kinematicMeanwhile) ball->AddComponent<RigidBody>()->SetIsKinematic(true);
+        Simulate(0.5);
+        person->GetTransform().SetPosition({6, 0, 3});
+        Simulate(0.5);
+
+        ball->GetTransform().SetPosition({6, 4, 3});
+        if (kinematicMeanwhile)
+            ball->GetComponent<RigidBody>()->SetIsKinematic(false);
+        else
+            ball->AddComponent<RigidBody>();
+        Simulate(1.5);
+        // On the head (1.8 m), or rolled off it; fallen through, it would lie on the ground.
+        const glm::vec3 p = ball->GetTransform().Position();
+        const float horizontal = glm::length(glm::vec2(p.x - 6.0f, p.z - 3.0f));
+        EXPECT_TRUE(p.y > 1.95f || horizontal > 0.45f) << p.x << " " << p.y << " " << p.z;
+        for (Object* o : {ground, person, ball}) o->Destroy();
+        Step();
+    }
+}
