@@ -2,6 +2,7 @@
 #include "engine/prefs/PrefsStore.h"
 #include "tests/engine/prefs/PrefsWriterProtocol.h"
 #include "tests/support/ScopedAppIdentity.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -60,21 +61,8 @@ std::string ReadFile(const fs::path& file) {
 }
 
 /// A fresh folder for the test, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "nc-prefs-kill-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        m_Path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_Path, ec);
-    }
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
+struct TempFolder : testing_support::TempFolder {
+    TempFolder() : testing_support::TempFolder("nc-prefs-kill") {}
 };
 
 /// Spins rather than sleeps: a sleep overshoots by tens of microseconds, about as long as the

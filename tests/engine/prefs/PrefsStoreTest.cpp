@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "tests/support/ScopedAppIdentity.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -33,21 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 
 /// A fresh folder per test, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "nc-prefs-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        m_Path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_Path, ec);
-    }
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
+struct TempFolder : testing_support::TempFolder {
+    TempFolder() : testing_support::TempFolder("nc-prefs-test") {}
 };
 
 struct LogLine {
