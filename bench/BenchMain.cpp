@@ -16,6 +16,11 @@ public:
         for (const Run& run : runs) {
             const bool aggregate = run.run_type == Run::RT_Aggregate;
             if (aggregate && run.aggregate_name != "median") continue;
+            if (run.error_occurred) {
+                // A figure that could not be taken says so, rather than leaving a gap in the list.
+                std::fprintf(stderr, "%s: not measured: %s\n", run.run_name.function_name.c_str(), run.error_message.c_str());
+                continue;
+            }
             if (!aggregate && run.repetitions > 1) continue;
             auto it = run.counters.find("figure");
             if (it == run.counters.end()) continue;

@@ -34,6 +34,8 @@ double ResidentBytes() {
 struct SoakResult {
     AutoplayRuns::Summary done;
     double rssGrowthMb = 0.0;
+    /// Resident bytes after the warm-up runs and after the last run.
+    double rssWarm = 0.0, rssEnd = 0.0;
     /// What is alive at the settled moment of the last run with a clean first night minus the
     /// same at the first such run after the warm-up.
     double objectsGrowth = 0.0;
@@ -77,16 +79,24 @@ const SoakResult& Soak() {
     for (long frame = 0; !over && !engine.QuitRequested() && frame < frameBound; ++frame) host.Tick(kSoakFrame);
     result->wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     result->done = runs->Done();
+    result->rssWarm = rssWarm;
+    result->rssEnd = rssEnd;
     result->rssGrowthMb = (rssEnd - rssWarm) / (1024.0 * 1024.0);
     if (first && last) result->objectsGrowth = static_cast<double>(last->Total()) - static_cast<double>(first->Total());
-    std::fprintf(stderr, "soak: %d runs, %d won, %d nights in %.0f s; alive compared at runs %d and %d\n", result->done.runs,
-                 result->done.won, result->done.nights, result->wallSeconds, result->firstCompared, result->lastCompared);
+    std::fprintf(stderr, "soak: %d runs, %d won, %d nights in %.0f s; alive compared at runs %d and %d; resident %.1f MB after the warm-up, %.1f MB at the end\n",
+                 result->done.runs, result->done.won, result->done.nights, result->wallSeconds, result->firstCompared, result->lastCompared,
+                 rssWarm / (1024.0 * 1024.0), rssEnd / (1024.0 * 1024.0));
     return *result;
 }
 
 bool SkipUnlessComplete(benchmark::State& state, const SoakResult& soak) {
     if (soak.done.runs != kSoakRuns) {
         state.SkipWithError("the soak stopped before its last run");
+        return true;
+    }
+    // A resident size that could not be read would make a growth of nothing.
+    if (soak.rssWarm <= 0.0 || soak.rssEnd <= 0.0) {
+        state.SkipWithError("the resident size could not be read");
         return true;
     }
     // Two moments far apart, or a growth of nothing would say nothing.

@@ -1,4 +1,5 @@
 #include "bench/Figures.h"
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
 
@@ -21,7 +22,9 @@ fs::path ManyKeysFile(int keys) {
     fs::create_directories(folder);
     const fs::path file = folder / "prefs.json";
     std::ofstream out(file);
-    out << R"({"format":"night-checkpoint-prefs","version":1,"int":{)";
+    // In the format of whoever the program is now: the store takes a file of another program's
+    // format as not its own (and reads it as empty), which would measure nothing.
+    out << R"({"format":")" << engine::AppIdentity::Get().name << R"(-prefs","version":1,"int":{)";
     for (int i = 0; i < keys; ++i) out << (i ? "," : "") << "\"k" << i << "\":1";
     out << "}}";
     return file;
@@ -51,6 +54,7 @@ void prefs_save_90000_keys_ms(benchmark::State& state) {
     double ms = 0.0;
     {
         engine::PrefsStore store(file);
+        if (store.GetInt("k89999", 0) != 1) state.SkipWithError("the file was not read");
         int next = 0;
         for (auto _ : state) {
             store.SetInt("NormalBest", ++next);
