@@ -91,8 +91,12 @@ void MainMenuPanel::Start() {
 void MainMenuPanel::ShowDaily() {
     // The day turns at midnight UTC for every player; the card follows when the menu is open then.
     const std::string today = GameData::UtcDate(GameData::Now());
-    if (engine::Text* text = dailyInfo.Get(); text && text->GetText() != DailyInfoLabel(today)) text->SetText(DailyInfoLabel(today));
-    if (engine::Text* text = dailyBest.Get()) text->SetText(BestTimeLabel(RunRecords::DailyBest(today)));
+    // Checked once a second: a label set again unchanged would be laid out again all the same.
+    const auto show = [](engine::Text* text, const std::string& label) {
+        if (text && text->GetText() != label) text->SetText(label);
+    };
+    show(dailyInfo.Get(), DailyInfoLabel(today));
+    show(dailyBest.Get(), BestTimeLabel(RunRecords::DailyBest(today)));
 }
 
 void MainMenuPanel::Update() {

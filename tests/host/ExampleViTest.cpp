@@ -5,11 +5,12 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Utf8.h"
 #include "engine/platform/HostChannel.h"
+#include "engine/platform/HostMessages.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ScreenOrientation.h"
-#include "engine/platform/HostMessages.h"
 #include "engine/prefs/Prefs.h"
 #include "host/ExampleVi.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/SceneTest.h"
 
 #include <httplib.h>
@@ -45,13 +46,7 @@ public:
         Serve("/ip", m_Ip);
         Serve("/ip1", m_Ip1);
         Serve("/text", m_Text);
-        m_Port = m_Server.bind_to_any_port("127.0.0.1");
-        m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
-        while (!m_Server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LookupServices() {
-        m_Server.stop();
-        m_Thread.join();
+        m_Port = m_Loopback.Start();
     }
 
     std::string Url(std::string_view path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + std::string(path); }
@@ -83,9 +78,9 @@ private:
 
     mutable std::mutex m_Mutex;
     Route m_Ip, m_Ip1, m_Text;
-    httplib::Server m_Server;
+    testing_support::LoopbackServer m_Loopback;
+    httplib::Server& m_Server = m_Loopback.Routes();
     int m_Port = 0;
-    std::thread m_Thread;
 };
 
 /// Records what the game hands to the host.

@@ -4,6 +4,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Texture.h"
 #include "host/LoadImageMgr.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/SceneTest.h"
 
 #include <httplib.h>
@@ -101,18 +102,13 @@ protected:
             res.status = 404;
             res.set_content("gone", "text/plain");
         });
-        m_Port = m_Server.bind_to_any_port("127.0.0.1");
+        m_Port = m_Loopback.Start();
         ASSERT_GT(m_Port, 0);
-        m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
-        // Until its loop runs the server ignores stop(), and a test that never calls it would wait
-        // for ever in TearDown: a busy machine may start the loop late.
-        while (!m_Server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void TearDown() override {
         engine::WebRequest::CancelAll();
-        m_Server.stop();
-        if (m_Thread.joinable()) m_Thread.join();
+        m_Loopback.Stop();
         LoadImageMgr::instance().ClearMemoryCacheForTesting();
         if (m_OldDataHome) {
             ::setenv("XDG_DATA_HOME", m_OldDataHome->c_str(), 1);
@@ -190,8 +186,8 @@ protected:
     }
 
     Host* m_Host = nullptr;
-    httplib::Server m_Server;
-    std::thread m_Thread;
+    testing_support::LoopbackServer m_Loopback;
+    httplib::Server& m_Server = m_Loopback.Routes();
     int m_Port = 0;
     std::mutex m_HitsMutex;
     std::map<std::string, int> m_Hits;

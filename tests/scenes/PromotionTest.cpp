@@ -15,6 +15,7 @@
 #include "host/ExampleVi.h"
 #include "host/LoadImageMgr.h"
 #include "scenes/PromoUi.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/SceneTest.h"
 #include "ui/ClickWebtoButtonNew.h"
 
@@ -100,16 +101,13 @@ protected:
             const std::string gif = GifBytes();
             res.set_content(gif.substr(0, gif.size() / 2), "image/gif");
         });
-        m_Port = m_Server.bind_to_any_port("127.0.0.1");
-        m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
-        while (!m_Server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_Port = m_Loopback.Start();
         SceneTest::SetUp();
     }
 
     void TearDown() override {
         SceneTest::TearDown();
-        m_Server.stop();
-        m_Thread.join();
+        m_Loopback.Stop();
         ClickWebtoButtonNew::SetBrowserForTesting(nullptr);
         engine::HostChannel::Install(nullptr);
         engine::Platform::ResetKindForTesting();
@@ -186,8 +184,8 @@ protected:
     RecordingHost m_Host;
     std::vector<std::string> m_Opened;
     ClickWebtoButtonNew* m_Promo = nullptr;
-    httplib::Server m_Server;
-    std::thread m_Thread;
+    testing_support::LoopbackServer m_Loopback;
+    httplib::Server& m_Server = m_Loopback.Routes();
     int m_Port = 0;
     std::mutex m_Mutex;
     std::string m_ListBody;

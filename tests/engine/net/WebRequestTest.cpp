@@ -1,4 +1,5 @@
 #include "engine/net/WebRequest.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <httplib.h>
 
@@ -68,19 +69,14 @@ protected:
             for (int i = 0; i < 500 && !m_Release.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             res.set_content("late", "text/plain");
         });
-        m_Port = m_Server.bind_to_any_port("127.0.0.1");
+        m_Port = m_Loopback.Start();
         ASSERT_GT(m_Port, 0);
-        m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
-        // Until its loop runs the server ignores stop(), and a test that never calls it would wait
-        // for ever in TearDown: a busy machine may start the loop late.
-        while (!m_Server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void TearDown() override {
         m_Release = true;
         WebRequest::CancelAll();
-        m_Server.stop();
-        if (m_Thread.joinable()) m_Thread.join();
+        m_Loopback.Stop();
     }
 
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
@@ -92,8 +88,8 @@ protected:
         return request.IsDone();
     }
 
-    httplib::Server m_Server;
-    std::thread m_Thread;
+    testing_support::LoopbackServer m_Loopback;
+    httplib::Server& m_Server = m_Loopback.Routes();
     int m_Port = 0;
     std::atomic<int> m_Hits{0};
     std::atomic<bool> m_Release{false};
